@@ -1,0 +1,45 @@
+# The two commands: `make run` builds the engine and the demo game and starts it;
+# `make test` builds with sanitizers and runs every test. Both install missing packages first.
+JOBS ?= $(shell nproc)
+BUILD ?= build
+TEST_BUILD ?= build-test
+GAME_ARGS ?=
+
+.PHONY: run test build deps bench fuzz clean
+
+deps:
+	@scripts/install-deps
+
+$(BUILD)/CMakeCache.txt: | deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) --target demo-data
+
+run: build
+	$(BUILD)/bin/lucent --data $(BUILD)/game $(GAME_ARGS)
+
+$(TEST_BUILD)/CMakeCache.txt: | deps
+	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLUCENT_SANITIZE=ON -DLUCENT_WERROR=ON
+
+test: deps $(TEST_BUILD)/CMakeCache.txt
+	cmake --build $(TEST_BUILD) -j $(JOBS)
+	cmake --build $(TEST_BUILD) --target demo-data
+	cd $(TEST_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest --output-on-failure -j $(JOBS) --timeout 300
+
+bench: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+	@for b in $(BUILD)/bench/*/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done
+
+# Brief libFuzzer runs of the decoders, when clang is installed.
+fuzz: deps
+	@if command -v clang++ >/dev/null; then \
+		CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DLUCENT_FUZZ=ON && \
+		cmake --build build-fuzz -j $(JOBS) && \
+		for f in build-fuzz/fuzz/fuzz_*; do [ -x "$$f" ] && "$$f" -max_total_time=20 || exit 1; done; \
+	else echo "fuzz: clang++ is not installed; skipped"; fi
+
+clean:
+	rm -rf $(BUILD) $(TEST_BUILD) build-fuzz

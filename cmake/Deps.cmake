@@ -1,0 +1,23 @@
+# Imported targets for the system libraries lucent builds on (all from Debian packages).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
+
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET vorbisfile vorbisenc vorbis ogg)
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
+pkg_check_modules(LZMA REQUIRED IMPORTED_TARGET liblzma)
+pkg_check_modules(ZSTD REQUIRED IMPORTED_TARGET libzstd)
+pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
+find_library(DIVSUFSORT_LIB divsufsort REQUIRED)
+find_path(DIVSUFSORT_INCLUDE divsufsort.h REQUIRED)
+add_library(divsufsort::divsufsort UNKNOWN IMPORTED)
+set_target_properties(divsufsort::divsufsort PROPERTIES
+  IMPORTED_LOCATION ${DIVSUFSORT_LIB} INTERFACE_INCLUDE_DIRECTORIES ${DIVSUFSORT_INCLUDE})
+find_package(BZip2 REQUIRED)
