@@ -1,0 +1,70 @@
+// SDL's audio device pulling the software mixer from SDL's audio thread.
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "os/AudioBackend.h"
+#include "os/AudioMixer.h"
+
+namespace {
+
+class SdlAudioBackend final : public OsAudioBackend {
+public:
+    explicit SdlAudioBackend(OsAudioMixer* mixer) : mixer_(mixer) {}
+    ~SdlAudioBackend() override { Close(); }
+
+    bool Open(const std::string& driver, const std::string& diskFile, uint32_t rate, uint32_t bufferFrames) {
+        if (!driver.empty()) SDL_SetHint(SDL_HINT_AUDIODRIVER, driver.c_str());
+        if (!diskFile.empty()) setenv("SDL_DISKAUDIOFILE", diskFile.c_str(), 1);
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        subsystem_ = true;
+        const char* current = SDL_GetCurrentAudioDriver();
+        if (!driver.empty() && (current == nullptr || driver != current)) {
+            // The application started audio on another driver earlier; switch to the one asked for.
+            if (SDL_AudioInit(driver.c_str()) != 0) return false;
+        }
+        SDL_AudioSpec want{};
+        want.freq = int(rate);
+        want.format = AUDIO_S16SYS;
+        want.channels = 2;
+        want.samples = Uint16(bufferFrames ? bufferFrames : 480);
+        want.callback = &SdlAudioBackend::Callback;
+        want.userdata = this;
+        SDL_AudioSpec got{};
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
+        if (device_ == 0) return false;
+        bufferFrames_ = got.samples;
+        return true;
+    }
+
+    void Start() override { SDL_PauseAudioDevice(device_, 0); }
+    void Pause() override { SDL_PauseAudioDevice(device_, 1); }
+    uint32_t BufferFrames() const override { return bufferFrames_; }
+
+private:
+    static void SDLCALL Callback(void* user, Uint8* stream, int len) {
+        auto* self = static_cast<SdlAudioBackend*>(user);
+        self->mixer_->Mix(reinterpret_cast<int16_t*>(stream), uint32_t(len) / 4, OsAudioMixer::NowNs());
+    }
+
+    void Close() {
+        if (device_ != 0) SDL_CloseAudioDevice(device_);
+        device_ = 0;
+        if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        subsystem_ = false;
+    }
+
+    OsAudioMixer* mixer_;
+    SDL_AudioDeviceID device_ = 0;
+    bool subsystem_ = false;
+    uint32_t bufferFrames_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<OsAudioBackend> OsOpenSdlAudio(const std::string& driver, const std::string& diskFile,
+                                               uint32_t rate, uint32_t bufferFrames, OsAudioMixer* mixer) {
+    auto backend = std::make_unique<SdlAudioBackend>(mixer);
+    if (!backend->Open(driver, diskFile, rate, bufferFrames)) return nullptr;
+    return backend;
+}
