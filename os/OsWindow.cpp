@@ -1,0 +1,586 @@
+// The game window on SDL: event translation, screen modes and the simple frame presenter.
+#include "os/OsWindow.h"
+
+#include "os/OsDebug.h"
+#include "os/OsSdlDetail.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace os {
+
+namespace {
+
+std::atomic<bool> g_headless{false};
+std::atomic<SDL_Window*> g_mainWindow{nullptr};
+
+// Codes of the window's own SDL user events.
+enum UserCode : Sint32 { kFrameReady = 1, kClose, kAppMessage, kWarp, kWake };
+
+constexpr int kPicturePixels = kPictureWidth * kPictureHeight;
+
+}  // namespace
+
+namespace detail {
+SDL_Window* MainSdlWindow() { return g_mainWindow.load(); }
+}  // namespace detail
+
+bool InitPlatform(bool headless)
+{
+    g_headless = headless;
+    if (headless) {
+        SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    // The close button must reach the close question instead of ending the program, and
+    // a button released outside the window must not be reported to the game.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        DebugOut(std::string("SDL_Init failed: ") + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+void ShutdownPlatform()
+{
+    SDL_Quit();
+}
+
+bool IsHeadless() { return g_headless.load(); }
+
+ScreenFit FitScreen(int outputWidth, int outputHeight, int screenHeight, int pictureTop)
+{
+    ScreenFit fit;
+    fit.pictureTop = pictureTop;
+    if (outputWidth <= 0 || outputHeight <= 0 || screenHeight <= 0)
+        return fit;
+    fit.scale = std::min(double(outputWidth) / kPictureWidth, double(outputHeight) / screenHeight);
+    fit.offsetX = (outputWidth - kPictureWidth * fit.scale) / 2;
+    fit.offsetY = (outputHeight - screenHeight * fit.scale) / 2;
+    return fit;
+}
+
+void PictureFromWindow(const ScreenFit& fit, double wx, double wy, int& px, int& py)
+{
+    px = static_cast<int>(std::floor((wx - fit.offsetX) / fit.scale));
+    py = static_cast<int>(std::floor((wy - fit.offsetY) / fit.scale)) - fit.pictureTop;
+}
+
+void WindowFromPicture(const ScreenFit& fit, int px, int py, int& wx, int& wy)
+{
+    wx = static_cast<int>(std::lround(fit.offsetX + (px + 0.5) * fit.scale - 0.5));
+    wy = static_cast<int>(std::lround(fit.offsetY + (py + fit.pictureTop + 0.5) * fit.scale - 0.5));
+}
+
+struct AppWindow::Impl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    Uint32 userEvent = 0;
+    bool quit = false;
+    int screenMode = kScreenWindowed;
+    int screenHeight = kPictureHeight;
+
+    // Frame hand-off: the step thread fills `pending`, the main thread swaps it into `shown`.
+    std::mutex frameMutex;
+    std::vector<uint32_t> pending = std::vector<uint32_t>(kPicturePixels, 0);
+    bool hasPending = false;
+    std::atomic<bool> frameEventQueued{false};
+    std::vector<uint32_t> shown = std::vector<uint32_t>(kPicturePixels, 0);
+    std::atomic<uint64_t> framesShown{0};
+
+    // State read by other threads.
+    mutable std::mutex stateMutex;
+    ScreenFit mouseFit;
+    PointerState pointer;
+    bool mouseInWindow = false;
+    uint8_t virtualKeys[256] = {};
+    uint8_t positionalKeys[256] = {};
+    std::atomic<bool> active{true};
+    std::atomic<bool> minimised{false};
+
+    // Main thread only.
+    int heldButtons = 0;
+    int lastWindowX = -1, lastWindowY = -1;
+
+    std::chrono::steady_clock::time_point refreshEpoch = std::chrono::steady_clock::now();
+    std::atomic<int> refreshHz{60};
+
+    void Push(Sint32 code, intptr_t a = 0, intptr_t b = 0)
+    {
+        if (userEvent == 0)
+            return;
+        SDL_Event ev{};
+        ev.type = userEvent;
+        ev.user.code = code;
+        ev.user.data1 = reinterpret_cast<void*>(a);
+        ev.user.data2 = reinterpret_cast<void*>(b);
+        SDL_PushEvent(&ev);
+    }
+
+    void Refit();
+    void Present();
+    void Handle(const SDL_Event& ev, WindowSink& sink);
+    void HandleUser(const SDL_UserEvent& ev, WindowSink& sink);
+    void HandleWindowEvent(const SDL_WindowEvent& ev, WindowSink& sink);
+    void HandleKey(const SDL_KeyboardEvent& ev, WindowSink& sink);
+    void HandleText(const SDL_TextInputEvent& ev, WindowSink& sink);
+    void MouseRecord(WindowSink& sink, int32_t kind, int wx, int wy, int button, int16_t wheel);
+    int32_t MouseModifiers() const;
+    void ClearKeys();
+};
+
+AppWindow::AppWindow() : impl_(std::make_unique<Impl>()) {}
+
+AppWindow::~AppWindow()
+{
+    g_mainWindow = nullptr;
+    if (impl_->texture)
+        SDL_DestroyTexture(impl_->texture);
+    if (impl_->renderer)
+        SDL_DestroyRenderer(impl_->renderer);
+    if (impl_->window)
+        SDL_DestroyWindow(impl_->window);
+}
+
+bool AppWindow::Create(std::string_view title, int screenMode, int screenHeight)
+{
+    Impl& d = *impl_;
+    d.userEvent = SDL_RegisterEvents(1);
+    if (d.userEvent == static_cast<Uint32>(-1))
+        d.userEvent = 0;
+    d.screenMode = screenMode;
+    d.screenHeight = screenMode == kScreenFullTall ? screenHeight : kPictureHeight;
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    if (screenMode != kScreenWindowed)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const std::string titleZ(title);
+    d.window = SDL_CreateWindow(titleZ.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                kPictureWidth, kPictureHeight, flags);
+    if (!d.window) {
+        DebugOut(std::string("SDL_CreateWindow failed: ") + SDL_GetError());
+        return false;
+    }
+    if (!IsHeadless())
+        d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!d.renderer)
+        d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!d.renderer) {
+        DebugOut(std::string("SDL_CreateRenderer failed: ") + SDL_GetError());
+        return false;
+    }
+    d.texture = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                  kPictureWidth, kPictureHeight);
+    if (!d.texture) {
+        DebugOut(std::string("SDL_CreateTexture failed: ") + SDL_GetError());
+        return false;
+    }
+    SDL_DisplayMode mode{};
+    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate >= 30)
+        d.refreshHz = mode.refresh_rate;
+    g_mainWindow = d.window;
+    d.Refit();
+    return true;
+}
+
+void AppWindow::Show()
+{
+    SDL_ShowWindow(impl_->window);
+    impl_->Present();
+}
+
+bool AppWindow::SetMode(int screenMode, int screenHeight)
+{
+    Impl& d = *impl_;
+    if (!d.window)
+        return false;
+    int rc;
+    if (screenMode == kScreenWindowed) {
+        rc = SDL_SetWindowFullscreen(d.window, 0);
+        SDL_SetWindowSize(d.window, kPictureWidth, kPictureHeight);
+        SDL_SetWindowPosition(d.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    } else {
+        rc = SDL_SetWindowFullscreen(d.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    if (rc != 0) {
+        DebugOut(std::string("SDL_SetWindowFullscreen failed: ") + SDL_GetError());
+        return false;
+    }
+    d.screenMode = screenMode;
+    d.screenHeight = screenMode == kScreenFullTall ? screenHeight : kPictureHeight;
+    d.Refit();
+    d.Present();
+    return true;
+}
+
+bool AppWindow::FullScreenAvailable(int width, int height) const
+{
+    return SDL_WasInit(SDL_INIT_VIDEO) != 0 && width == kPictureWidth && height >= kPictureHeight;
+}
+
+void AppWindow::RunLoop(WindowSink& sink)
+{
+    Impl& d = *impl_;
+    while (!d.quit) {
+        SDL_Event ev;
+        if (SDL_WaitEventTimeout(&ev, 50)) {
+            d.Handle(ev, sink);
+            while (!d.quit && SDL_PollEvent(&ev))
+                d.Handle(ev, sink);
+        }
+    }
+}
+
+void AppWindow::PumpOnce(WindowSink& sink)
+{
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev))
+        impl_->Handle(ev, sink);
+}
+
+void AppWindow::RequestQuit()
+{
+    impl_->quit = true;
+    impl_->Push(kWake);
+}
+
+void AppWindow::PostClose() { impl_->Push(kClose); }
+void AppWindow::PostAppMessage(int code) { impl_->Push(kAppMessage, code); }
+void AppWindow::PostWarp(int pictureX, int pictureY) { impl_->Push(kWarp, pictureX, pictureY); }
+
+void AppWindow::SubmitFrame(const uint32_t* pixels, int pitchBytes)
+{
+    Impl& d = *impl_;
+    {
+        std::lock_guard lock(d.frameMutex);
+        const auto* src = reinterpret_cast<const uint8_t*>(pixels);
+        for (int y = 0; y < kPictureHeight; ++y)
+            std::memcpy(&d.pending[size_t(y) * kPictureWidth], src + size_t(y) * pitchBytes,
+                        kPictureWidth * sizeof(uint32_t));
+        d.hasPending = true;
+    }
+    if (!d.frameEventQueued.exchange(true))
+        d.Push(kFrameReady);
+}
+
+void AppWindow::WaitForRefresh()
+{
+    using namespace std::chrono;
+    const auto period = duration_cast<steady_clock::duration>(duration<double>(1.0 / impl_->refreshHz.load()));
+    const auto now = steady_clock::now();
+    const auto k = (now - impl_->refreshEpoch) / period + 1;
+    std::this_thread::sleep_until(impl_->refreshEpoch + k * period);
+}
+
+PointerState AppWindow::Pointer() const
+{
+    std::lock_guard lock(impl_->stateMutex);
+    return impl_->pointer;
+}
+
+bool AppWindow::IsActive() const { return impl_->active.load(); }
+bool AppWindow::IsMinimised() const { return impl_->minimised.load(); }
+uint64_t AppWindow::FramesShown() const { return impl_->framesShown.load(); }
+
+void AppWindow::KeyboardState(uint8_t virtualKeys[256], uint8_t positionalKeys[256]) const
+{
+    std::lock_guard lock(impl_->stateMutex);
+    std::memcpy(virtualKeys, impl_->virtualKeys, 256);
+    std::memcpy(positionalKeys, impl_->positionalKeys, 256);
+}
+
+void AppWindow::Impl::Refit()
+{
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    const int top = (screenHeight - kPictureHeight) / 2;
+    std::lock_guard lock(stateMutex);
+    mouseFit = FitScreen(w, h, screenHeight, top);
+}
+
+void AppWindow::Impl::Present()
+{
+    if (!renderer)
+        return;
+    if (hasPending || frameEventQueued) {
+        std::lock_guard lock(frameMutex);
+        if (hasPending) {
+            shown.swap(pending);
+            hasPending = false;
+        }
+    }
+    frameEventQueued = false;
+    SDL_UpdateTexture(texture, nullptr, shown.data(), kPictureWidth * sizeof(uint32_t));
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    const ScreenFit fit = FitScreen(w, h, screenHeight, (screenHeight - kPictureHeight) / 2);
+    SDL_FRect dst{float(fit.offsetX), float(fit.offsetY + fit.pictureTop * fit.scale),
+                  float(kPictureWidth * fit.scale), float(kPictureHeight * fit.scale)};
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopyF(renderer, texture, nullptr, &dst);
+    SDL_RenderPresent(renderer);
+    ++framesShown;
+}
+
+void AppWindow::Impl::Handle(const SDL_Event& ev, WindowSink& sink)
+{
+    if (userEvent != 0 && ev.type == userEvent) {
+        HandleUser(ev.user, sink);
+        return;
+    }
+    switch (ev.type) {
+    case SDL_QUIT:
+        sink.OnEndSession();
+        break;
+    case SDL_WINDOWEVENT:
+        HandleWindowEvent(ev.window, sink);
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        HandleKey(ev.key, sink);
+        break;
+    case SDL_TEXTINPUT:
+        HandleText(ev.text, sink);
+        break;
+    case SDL_MOUSEMOTION:
+        MouseRecord(sink, kInputMouseMove, ev.motion.x, ev.motion.y, 0, 0);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        int button = ev.button.button == SDL_BUTTON_LEFT ? 0
+                   : ev.button.button == SDL_BUTTON_RIGHT ? 1
+                   : ev.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+        if (button < 0)
+            break;
+        const bool down = ev.type == SDL_MOUSEBUTTONDOWN;
+        if (down)
+            heldButtons |= 1 << button;
+        else
+            heldButtons &= ~(1 << button);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        const bool overWindow = ev.button.x >= 0 && ev.button.y >= 0 && ev.button.x < w && ev.button.y < h;
+        if (!down && !overWindow)
+            break;  // releases outside the window are not the game's
+        MouseRecord(sink, down ? kInputButtonDown : kInputButtonUp, ev.button.x, ev.button.y, button, 0);
+        break;
+    }
+    case SDL_MOUSEWHEEL: {
+        float dy = ev.wheel.preciseY;
+        if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+            dy = -dy;
+        const long delta = std::lround(dy * 120.0f);
+        MouseRecord(sink, kInputWheel, lastWindowX, lastWindowY, 0,
+                    static_cast<int16_t>(std::clamp(delta, -32768L, 32767L)));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void AppWindow::Impl::HandleUser(const SDL_UserEvent& ev, WindowSink& sink)
+{
+    switch (ev.code) {
+    case kFrameReady:
+        Present();
+        break;
+    case kClose:
+        sink.OnCloseRequest();
+        break;
+    case kAppMessage:
+        sink.OnAppMessage(static_cast<int>(reinterpret_cast<intptr_t>(ev.data1)));
+        break;
+    case kWarp: {
+        ScreenFit fit;
+        {
+            std::lock_guard lock(stateMutex);
+            fit = mouseFit;
+        }
+        int wx = 0, wy = 0;
+        WindowFromPicture(fit, static_cast<int>(reinterpret_cast<intptr_t>(ev.data1)),
+                          static_cast<int>(reinterpret_cast<intptr_t>(ev.data2)), wx, wy);
+        SDL_WarpMouseInWindow(window, wx, wy);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void AppWindow::Impl::HandleWindowEvent(const SDL_WindowEvent& ev, WindowSink& sink)
+{
+    switch (ev.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+        sink.OnCloseRequest();
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        active = true;
+        sink.OnActivate(true);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        active = false;
+        ClearKeys();
+        sink.OnActivate(false);
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        minimised = true;
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        minimised = false;
+        break;
+    case SDL_WINDOWEVENT_ENTER: {
+        std::lock_guard lock(stateMutex);
+        mouseInWindow = true;
+        break;
+    }
+    case SDL_WINDOWEVENT_LEAVE: {
+        std::lock_guard lock(stateMutex);
+        mouseInWindow = false;
+        pointer = PointerState{};  // off the picture: no cursor is drawn at the edge
+        break;
+    }
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_EXPOSED:
+        Refit();
+        Present();
+        break;
+    default:
+        break;
+    }
+}
+
+int32_t AppWindow::Impl::MouseModifiers() const
+{
+    const SDL_Keymod mod = SDL_GetModState();
+    int32_t m = (mod & KMOD_ALT) ? kMouseModAlt : 0;
+    if (heldButtons != 0 || (mod & (KMOD_SHIFT | KMOD_CTRL)))
+        m |= kMouseModHeld;
+    return m;
+}
+
+void AppWindow::Impl::MouseRecord(WindowSink& sink, int32_t kind, int wx, int wy, int button, int16_t wheel)
+{
+    InputRecord r;
+    r.kind = kind;
+    {
+        std::lock_guard lock(stateMutex);
+        if (kind != kInputWheel) {
+            lastWindowX = wx;
+            lastWindowY = wy;
+        }
+        PictureFromWindow(mouseFit, wx, wy, r.x, r.y);
+        mouseInWindow = true;
+        pointer.x = r.x;
+        pointer.y = r.y;
+        pointer.inside = r.x >= 0 && r.y >= 0 && r.x < kPictureWidth && r.y < kPictureHeight;
+    }
+    r.modifiers = MouseModifiers();
+    r.button = button;
+    r.wheelDelta = wheel;
+    sink.OnInput(r);
+}
+
+void AppWindow::Impl::ClearKeys()
+{
+    std::lock_guard lock(stateMutex);
+    std::memset(virtualKeys, 0, sizeof virtualKeys);
+    std::memset(positionalKeys, 0, sizeof positionalKeys);
+}
+
+void AppWindow::Impl::HandleKey(const SDL_KeyboardEvent& ev, WindowSink& sink)
+{
+    const bool down = ev.type == SDL_KEYDOWN;
+    const SDL_Keymod mod = SDL_GetModState();
+    const SDL_Keycode sym = ev.keysym.sym;
+    const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+    if (down && enter && (mod & KMOD_ALT)) {
+        if (!ev.repeat)
+            sink.OnAltEnter();
+        return;  // the hot key swallows the key
+    }
+    const int32_t vk = VirtualKeyFor(ev.keysym.scancode, sym, (mod & KMOD_NUM) != 0);
+    const int32_t pos = PositionalKeyFor(ev.keysym.scancode);
+    {
+        std::lock_guard lock(stateMutex);
+        const uint8_t state = down ? 0x80 : 0;
+        if (vk > 0 && vk < 256)
+            virtualKeys[vk] = state;
+        if (pos > 0 && pos < 256)
+            positionalKeys[pos] = state;
+        switch (ev.keysym.scancode) {
+        case SDL_SCANCODE_LSHIFT: virtualKeys[kVkLShift] = state; break;
+        case SDL_SCANCODE_RSHIFT: virtualKeys[kVkRShift] = state; break;
+        case SDL_SCANCODE_LCTRL: virtualKeys[kVkLControl] = state; break;
+        case SDL_SCANCODE_RCTRL: virtualKeys[kVkRControl] = state; break;
+        case SDL_SCANCODE_LALT: virtualKeys[kVkLMenu] = state; break;
+        case SDL_SCANCODE_RALT: virtualKeys[kVkRMenu] = state; break;
+        default: break;
+        }
+    }
+    if (vk == 0)
+        return;
+    InputRecord r;
+    r.kind = down ? kInputKeyDown : kInputKeyUp;
+    r.key = vk;
+    r.modifiers = kKeyModScan | ((mod & KMOD_SHIFT) ? kKeyModShift : 0) | ((mod & KMOD_CTRL) ? kKeyModCtrl : 0);
+    sink.OnInput(r);
+    // Control characters that a key produces but text input never reports.
+    if (down && (vk == kVkBack || vk == kVkTab || vk == kVkReturn || vk == kVkEscape)) {
+        InputRecord c;
+        c.kind = kInputChar;
+        c.key = vk == kVkReturn ? 13 : vk == kVkEscape ? 27 : vk;
+        sink.OnInput(c);
+    }
+}
+
+void AppWindow::Impl::HandleText(const SDL_TextInputEvent& ev, WindowSink& sink)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(ev.text);
+    size_t i = 0;
+    while (s[i]) {
+        uint32_t cp;
+        int extra;
+        const unsigned char b = s[i];
+        if (b < 0x80) { cp = b; extra = 0; }
+        else if ((b & 0xE0) == 0xC0) { cp = b & 0x1F; extra = 1; }
+        else if ((b & 0xF0) == 0xE0) { cp = b & 0x0F; extra = 2; }
+        else if ((b & 0xF8) == 0xF0) { cp = b & 0x07; extra = 3; }
+        else { ++i; continue; }
+        ++i;
+        bool ok = true;
+        for (int k = 0; k < extra; ++k, ++i) {
+            if ((s[i] & 0xC0) != 0x80) { ok = false; break; }
+            cp = (cp << 6) | (s[i] & 0x3F);
+        }
+        if (!ok || cp > 0x10FFFF)
+            continue;
+        auto emit = [&](uint32_t unit) {
+            InputRecord r;
+            r.kind = kInputChar;
+            r.key = static_cast<int32_t>(unit);
+            sink.OnInput(r);
+        };
+        if (cp >= 0x10000) {
+            emit(0xD800 + ((cp - 0x10000) >> 10));
+            emit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            emit(cp);
+        }
+    }
+}
+
+}  // namespace os

@@ -1,0 +1,131 @@
+// Threads, events and mutexes of the os layer.
+#include "os/OsThread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+// Polls cond for up to two seconds; used only to wait for another thread to reach a point.
+template <class F>
+bool Eventually(F cond)
+{
+    for (int i = 0; i < 2000; ++i) {
+        if (cond())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return cond();
+}
+
+TEST(OsThread, BodyRunsOnlyAfterResumeAndResumeReportsThePreviousCount)
+{
+    std::atomic<int> runs{0};
+    os::Thread t([&] { ++runs; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(runs.load(), 0);
+    EXPECT_EQ(t.Resume(), 1);
+    EXPECT_TRUE(t.Join(os::kInfinite));
+    EXPECT_EQ(runs.load(), 1);
+    EXPECT_EQ(t.Resume(), 0);
+}
+
+TEST(OsThread, NeverResumedThreadIsDestroyedWithoutRunningItsBody)
+{
+    std::atomic<int> runs{0};
+    { os::Thread t([&] { ++runs; }); }
+    EXPECT_EQ(runs.load(), 0);
+}
+
+TEST(OsThread, ResumeBeforeSelfSuspendIsNotLost)
+{
+    std::atomic<bool> checked{false}, release{false}, done{false};
+    os::Thread* self = nullptr;
+    os::Thread t([&] {
+        checked = true;
+        while (!release)
+            std::this_thread::yield();
+        self->SuspendSelf();  // the resume already arrived: must not block
+        done = true;
+    });
+    self = &t;
+    t.Resume();
+    ASSERT_TRUE(Eventually([&] { return checked.load(); }));
+    EXPECT_EQ(t.Resume(), 0);  // arrives while the thread still runs
+    release = true;
+    EXPECT_TRUE(t.Join(5000));
+    EXPECT_TRUE(done);
+}
+
+TEST(OsThread, SuspendedThreadWaitsForResume)
+{
+    std::atomic<int> phase{0};
+    os::Thread* self = nullptr;
+    os::Thread t([&] {
+        phase = 1;
+        self->SuspendSelf();
+        phase = 2;
+    });
+    self = &t;
+    t.Resume();
+    ASSERT_TRUE(Eventually([&] { return phase.load() == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(phase.load(), 1);
+    ASSERT_TRUE(Eventually([&] { return t.Resume() == 1; }));
+    EXPECT_TRUE(t.Join(5000));
+    EXPECT_EQ(phase.load(), 2);
+}
+
+TEST(OsEvent, PulseWithoutWaiterIsLostAndNeverLeavesTheEventSet)
+{
+    for (bool manual : {false, true}) {
+        os::Event e(manual);
+        e.Pulse();
+        EXPECT_FALSE(e.Wait(0)) << "manual=" << manual;
+    }
+}
+
+TEST(OsEvent, SetReleasesOneWaitOfAnAutoResetEventButEveryWaitOfAManualOne)
+{
+    struct Case { bool manual; bool secondWait; };
+    for (Case c : {Case{false, false}, Case{true, true}}) {
+        os::Event e(c.manual);
+        e.Set();
+        EXPECT_TRUE(e.Wait(0));
+        EXPECT_EQ(e.Wait(0), c.secondWait) << "manual=" << c.manual;
+        e.Reset();
+        EXPECT_FALSE(e.Wait(0));
+    }
+}
+
+TEST(OsEvent, PulseReleasesAWaitingThread)
+{
+    os::Event e(false);
+    std::atomic<bool> released{false};
+    std::thread waiter([&] { released = e.Wait(os::kInfinite); });
+    ASSERT_TRUE(Eventually([&] { e.Pulse(); return released.load(); }));
+    waiter.join();
+    EXPECT_FALSE(e.Wait(0));
+}
+
+TEST(OsMutex, OwnerMayReenterAndTryLockWhileOthersCannot)
+{
+    os::Mutex m;
+    m.Lock();
+    EXPECT_TRUE(m.TryLock());
+    bool otherGot = true;
+    std::thread([&] { otherGot = m.TryLockFor(10); }).join();
+    EXPECT_FALSE(otherGot);
+    m.Unlock();
+    m.Unlock();
+    std::thread([&] {
+        otherGot = m.TryLock();
+        if (otherGot)
+            m.Unlock();
+    }).join();
+    EXPECT_TRUE(otherGot);
+}
+
+}  // namespace
