@@ -68,10 +68,11 @@ private:
         LuStrA name;
     };
 
-    bool FolderHas(const LuStrW& folder, const LuStrA& name) const;
-    std::string FolderEntryPath(const LuStrW& folder, const LuStrA& name) const;
-    std::unique_ptr<LuStream> OpenFromSource(int32_t source, const LuStrA& name);
-    std::unique_ptr<LuMemoryStream> LoadFromSource(int32_t source, const LuStrA& name);
+    std::string FolderFilePath(int32_t source, const std::string& utf8Name) const;
+    int32_t LocateInFolders(const LuStrA& name, std::string* path) const;
+    std::unique_ptr<LuStream> OpenStream(const LuStrA& name);
+    std::unique_ptr<LuMemoryStream> LoadStream(const LuStrA& name);
+    void CollectFolderNames(std::vector<LuStrA>& names) const;
     void Track(const void* stream, uintptr_t callerId, const LuStrA& name);
     void Untrack(const void* stream);
     void ReportFailure(const char* what, uintptr_t callerId, const LuStrA& name);

@@ -49,5 +49,17 @@ private:
     std::unique_ptr<EventCallback> releaseCallback_;
 };
 
+// The address of the call instruction that returns to returnAddress (pass
+// __builtin_return_address(0) from the called function); only used to tell call sites apart.
+inline uintptr_t LuCallSite(const void* returnAddress)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    constexpr uintptr_t kCallLength = 5;
+#else
+    constexpr uintptr_t kCallLength = 4;
+#endif
+    return reinterpret_cast<uintptr_t>(returnAddress) - kCallLength;
+}
+
 // A code address as it appears in reports: at least eight lowercase hexadecimal digits.
 LuStrA LuCodeAddressText(uintptr_t address);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 // Starts from a fixed table (Fibonacci numbers F(33) ... F(2) mod 65536), so the sequence is the

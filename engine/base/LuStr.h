@@ -149,7 +149,7 @@ public:
     friend LuStrW operator+(const LuStrW& a, const char16_t* b);
 
     // Wide printf rules into 1024 code units, longer output cut to fit: %s and %ls take a
-    // const char16_t*, %hs a narrow const char* (bytes taken as Latin-1), %c a char16_t;
+    // const char16_t*, %hs a narrow const char* (code page 936 text), %c a char16_t;
     // numbers follow the C rules. Use constant formats.
     LuStrW& Format(const char16_t* format, ...);
 

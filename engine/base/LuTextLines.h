@@ -30,6 +30,8 @@ public:
 
     void Add(std::string_view text);
     void Insert(int32_t index, std::string_view text);
+    // Replaces line index (a no-op outside the table) by text, which should hold no line break.
+    void SetLine(int32_t index, std::string_view text);
     void Clear();
 
     // Hands each line followed by "\r\n" to writer; stops and answers false when writer does.

@@ -1,0 +1,126 @@
+#include "engine/base/LuFileStream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "engine/base/LuNativePath.h"
+
+LuWinFileStream::~LuWinFileStream()
+{
+    Close();
+}
+
+void LuWinFileStream::Close()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+bool LuWinFileStream::OpenNative(const std::string& nativePath, int32_t mode)
+{
+    Close();
+    int flags;
+    switch (mode) {
+    case kCreate: flags = O_RDWR | O_CREAT | O_TRUNC; break;
+    case kRead: flags = O_RDONLY; break;
+    case kUpdate: flags = O_RDWR; break;
+    default: return false;
+    }
+    if (nativePath.empty())
+        return false;
+    int fd;
+    do {
+        fd = ::open(nativePath.c_str(), flags | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    // Folders are never files to read or write.
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+int32_t LuWinFileStream::Read(void* buffer, int32_t count)
+{
+    if (fd_ < 0 || buffer == nullptr || count <= 0)
+        return 0;
+    auto* out = static_cast<char*>(buffer);
+    int32_t done = 0;
+    while (done < count) {
+        ssize_t n = ::read(fd_, out + done, static_cast<size_t>(count - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<int32_t>(n);
+    }
+    return done;
+}
+
+int32_t LuWinFileStream::Write(const void* buffer, int32_t count)
+{
+    if (fd_ < 0 || buffer == nullptr || count <= 0)
+        return 0;
+    const auto* in = static_cast<const char*>(buffer);
+    int32_t done = 0;
+    while (done < count) {
+        ssize_t n = ::write(fd_, in + done, static_cast<size_t>(count - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<int32_t>(n);
+    }
+    return done;
+}
+
+int64_t LuWinFileStream::Seek(int64_t offset, int32_t origin)
+{
+    if (fd_ < 0)
+        return -1;
+    int whence;
+    switch (origin) {
+    case kBegin: whence = SEEK_SET; break;
+    case kCurrent: whence = SEEK_CUR; break;
+    case kEnd: whence = SEEK_END; break;
+    default: return -1;
+    }
+    off_t result = ::lseek(fd_, static_cast<off_t>(offset), whence);
+    return result < 0 ? -1 : static_cast<int64_t>(result);
+}
+
+int64_t LuWinFileStream::GetSize()
+{
+    struct stat info;
+    if (fd_ < 0 || ::fstat(fd_, &info) != 0)
+        return 0;
+    return static_cast<int64_t>(info.st_size);
+}
+
+bool LuWinFileStream::SetSize(int64_t size)
+{
+    if (fd_ < 0 || size < 0)
+        return false;
+    if (Seek(size, kBegin) != size)
+        return false;
+    return ::ftruncate(fd_, static_cast<off_t>(size)) == 0;
+}
+
+bool LuWinFileStream::Sync()
+{
+    return fd_ >= 0 && ::fsync(fd_) == 0;
+}
+
+LuFileStreamW::LuFileStreamW(const LuStrW& path, int32_t mode)
+{
+    OpenNative(LuNativePath(path), mode);
+}
