@@ -1,0 +1,3 @@
+#include "engine/ui/LuDisplayButton.h"
+
+template class LuDisplayButton<LuStdPanel>;

@@ -1,0 +1,4 @@
+#include "engine/ui/LuDisplayProgram.h"
+
+template class LuDisplayAnime<LuStdPanel>;
+template class LuDisplayProgram<LuStdPanel>;

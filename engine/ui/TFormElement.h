@@ -1,0 +1,46 @@
+// Panels, events and forms: one element of a form text with its properties.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The root element registers every object read at any depth (childOrder keeps the text order; a
+// later object of the same name replaces the earlier one in the children map) and owns them all.
+class TFormElement {
+public:
+    explicit TFormElement(std::string name = {}) : name(std::move(name)) {}
+    TFormElement(const TFormElement&) = delete;
+    TFormElement& operator=(const TFormElement&) = delete;
+    virtual ~TFormElement();
+
+    // The value as written (a quoted value keeps its quotes); empty when absent.
+    std::string GetProperty(const std::string& key) const;
+    // The value with the quotes of a quoted value removed; empty when absent.
+    std::string GetString(const std::string& key) const;
+    // The default when absent or empty; false only for exactly "False".
+    bool GetBool(const std::string& key, bool def) const;
+    // The default when absent or empty; otherwise a decimal conversion that allows leading spaces and
+    // a sign and ignores trailing characters. Throws std::invalid_argument for a value that does not
+    // begin with a number and std::out_of_range outside the int32 range.
+    int32_t GetInt(const std::string& key, int32_t def) const;
+    bool HasProperty(const std::string& key) const { return properties.count(key) != 0; }
+
+    // Looks the name up among the registered elements; null (with a diagnostic line) when absent.
+    TFormElement* FindElement(const std::string& elementName) const;
+    // Makes a new element, registers it under its name and keeps it alive as long as this element.
+    TFormElement* AddElement(const std::string& elementName);
+    void Clear();
+
+    std::string name;
+    std::vector<std::string> childOrder;
+    std::map<std::string, TFormElement*> children;
+    std::map<std::string, std::string> properties;
+
+private:
+    const std::string* Find(const std::string& key) const;
+
+    std::vector<std::unique_ptr<TFormElement>> owned_;
+};
