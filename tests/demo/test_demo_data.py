@@ -1,0 +1,234 @@
+#!/usr/bin/python3
+"""Checks of the demo game's generated data.
+
+  test_demo_data.py generation REPO_DIR TOOL      generate twice; same bytes; formats the engine reads
+  test_demo_data.py game GAME_DIR TOOL            the assembled game folder has what start-up opens
+
+Formats are read here from the file bytes (not through PIL), the way the engine's loaders see them.
+"""
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ARGS = {}
+
+MASKS = ["FadeMask00_BlindR", "FadeMask01_BlindL", "FadeMask02_OrlanR", "FadeMask03_OrlanL",
+         "FadeMask04_Circle", "FadeMask05_CircleR", "FadeMask06_Clock", "FadeMask07_Swirl",
+         "FadeMask08_Crystal", "FadeMask09_StripesB", "FadeMask10_StripesN", "FadeMask11_Star",
+         "FadeMask12_Radiation", "FadeMask13_RadiationR", "FadeMask14_Windmill", "FadeMask15_Naruto",
+         "FadeMask16_Noise", "FadeMask17_GhostD", "FadeMask18_GhostU"]
+SYSTEM_SOUNDS = ["SysSEOK", "SysSEPage", "SysSEAttention", "SysSEErr"] + \
+    [f"SysSEClick{i:02d}" for i in range(1, 7)] + [f"SysSERain{i:02d}" for i in range(1, 5)]
+# Files the window opens from the game resources while starting; a missing one ends start-up.
+STARTUP_FILES = ["Cursor.png", "Wait.bmp"] + [s + ".ogg" for s in SYSTEM_SOUNDS]
+# Pictures with cells stacked vertically: name -> (width, cell height, cells).
+CELL_PICTURES = {
+    **{n: (240, 40, 3) for n in ["TitleStart", "TitleLoad", "TitleAlbum", "TitleMusic", "TitleFree",
+                                 "TitleScore", "TitleOption", "TitleQuit"]},
+    "TitleDacapo": (240, 48, 3), "TitleAlfine": (240, 48, 3),
+    "TitleSidewind": (412, 257, 1), "TitleBack": (1280, 720, 1),
+}
+
+
+# ---- readers ---------------------------------------------------------------------------------
+
+def read_bmp(path):
+    """(width, height, bits, palette bytes, pixel rows top-down as bytes); checks the layout."""
+    data = open(path, "rb").read()
+    magic, size, _, _, offset = struct.unpack_from("<2sIHHI", data, 0)
+    header, width, height, planes, bits, compression = struct.unpack_from("<IiiHHI", data, 14)
+    colours = struct.unpack_from("<I", data, 46)[0]
+    assert magic == b"BM" and size == len(data), f"{path}: not a whole BMP"
+    assert header == 40 and planes == 1 and compression == 0, f"{path}: header {header}/{compression}"
+    assert height > 0, f"{path}: rows must be stored bottom-up"
+    palette_entries = (colours or 256) if bits == 8 else 0
+    # The engine reads pixels straight after the headers and palette: no gap is allowed.
+    assert offset == 54 + 4 * palette_entries, f"{path}: gap before the pixels"
+    row = (width * bits // 8 + 3) & ~3
+    assert len(data) == offset + row * height, f"{path}: size {len(data)} for {width}x{height}"
+    palette = data[54:offset]
+    rows = [data[offset + row * (height - 1 - y):offset + row * (height - y)][:width * bits // 8]
+            for y in range(height)]
+    return width, height, bits, palette, rows
+
+
+def read_png_header(path):
+    """(width, height, bit depth, colour type)."""
+    data = open(path, "rb").read(33)
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", f"{path}: not a PNG"
+    assert data[12:16] == b"IHDR"
+    return struct.unpack(">IIBB", data[16:26])
+
+
+def read_ogg(path):
+    """(channels, rate, seconds) from the Vorbis identification header and the last page."""
+    data = open(path, "rb").read()
+    assert data[:4] == b"OggS", f"{path}: not Ogg"
+    ident = data.find(b"\x01vorbis")
+    assert ident > 0, f"{path}: not Vorbis"
+    channels, rate = struct.unpack_from("<BI", data, ident + 11)
+    last = data.rfind(b"OggS")
+    granule = struct.unpack_from("<q", data, last + 6)[0]
+    return channels, rate, granule / rate
+
+
+# ---- checks shared by both tests -------------------------------------------------------------
+
+class Checks:
+    def check_masks(self, folder):
+        for name in MASKS:
+            with self.subTest(mask=name):
+                width, height, bits, palette, rows = read_bmp(os.path.join(folder, name + ".bmp"))
+                self.assertEqual((width, height, bits), (1280, 720, 8))
+                grey = [palette[4 * i] for i in range(256)]
+                self.assertEqual(grey, list(range(256)), "palette entry i must be grey i")
+                values = set()
+                for r in rows:
+                    values.update(r)
+                # Level 0 of a wipe must still show the old screen (value + 0 < 241), and the
+                # darkest values must be reached so the wipe runs through its whole time.
+                self.assertLessEqual(max(values), 239)
+                self.assertLessEqual(min(values), 16)
+                self.assertGreater(len(values), 100, "a mask needs a smooth range of values")
+
+    def check_startup_pictures(self, folder):
+        width, height, depth, colour = read_png_header(os.path.join(folder, "Cursor.png"))
+        self.assertEqual((width, height, depth, colour), (256, 32, 8, 6), "8 RGBA cells of 32x32")
+        width, height, bits, _, rows = read_bmp(os.path.join(folder, "Wait.bmp"))
+        self.assertEqual((width, bits), (240, 24))
+        # The title (44 rows), then the resting strip and nine animation strips of 28 rows.
+        self.assertEqual(height, 44 + 10 * 28)
+        strips = [b"".join(rows[44 + 28 * k:72 + 28 * k]) for k in range(10)]
+        self.assertEqual(len(set(strips)), 10, "every animation strip must differ")
+
+    def check_cell_pictures(self, folder):
+        for name, (width, cell, cells) in CELL_PICTURES.items():
+            with self.subTest(picture=name):
+                w, h, depth, colour = read_png_header(os.path.join(folder, name + ".png"))
+                self.assertEqual((w, h), (width, cell * cells))
+                self.assertEqual(depth, 8)
+                self.assertIn(colour, (2, 6), "the engine reads RGB and RGBA pictures, not grey")
+
+    def check_system_sounds(self, folder):
+        for name in SYSTEM_SOUNDS:
+            with self.subTest(sound=name):
+                channels, rate, seconds = read_ogg(os.path.join(folder, name + ".ogg"))
+                self.assertIn(channels, (1, 2))
+                # Menus wait for system sounds to end: they must stay short.
+                self.assertGreater(seconds, 0.02)
+                self.assertLess(seconds, 1.5)
+
+
+def all_files(root):
+    out = {}
+    for base, _, files in os.walk(root):
+        for f in files:
+            path = os.path.join(base, f)
+            out[os.path.relpath(path, root)] = path
+    return out
+
+
+class Generation(unittest.TestCase, Checks):
+    """Generates the demo data twice from the sources and looks at the result."""
+
+    @classmethod
+    def setUpClass(cls):
+        repo, tool = ARGS["repo"], ARGS["tool"]
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.runs = []
+        for run in ("a", "b"):
+            out = os.path.join(cls.tmp.name, run)
+            subprocess.run(["/usr/bin/python3", os.path.join(repo, "tools/gen/gen.py"),
+                            "--demo", os.path.join(repo, "demo"), "--out", out, "--tool", tool, "all"],
+                           check=True)
+            cls.runs.append(out)
+        cls.game = os.path.join(cls.tmp.name, "game")
+        subprocess.run(["/usr/bin/python3", os.path.join(repo, "tools/gen/assemble.py"), "--stage",
+                        cls.runs[0], "--out", cls.game, "--folders"], check=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def test_same_sources_give_same_bytes(self):
+        a, b = all_files(self.runs[0]), all_files(self.runs[1])
+        self.assertEqual(sorted(a), sorted(b))
+        for name in sorted(a):
+            with self.subTest(file=name):
+                with open(a[name], "rb") as fa, open(b[name], "rb") as fb:
+                    self.assertTrue(fa.read() == fb.read(), f"{name} differs between two runs")
+
+    def test_formats_the_engine_reads(self):
+        game = os.path.join(self.game, "Game_Pak")
+        self.check_masks(game)
+        self.check_startup_pictures(game)
+        self.check_cell_pictures(game)
+        self.check_system_sounds(game)
+        channels, rate, seconds = read_ogg(os.path.join(self.game, "BGM", "Track14.bgm"))
+        self.assertEqual(channels, 2)
+        self.assertGreater(seconds, 10.0)
+
+    def test_sources_stay_small(self):
+        # Only sources are kept in the repository; everything large is generated.
+        repo = ARGS["repo"]
+        for folder in ("demo", "tools/gen"):
+            for name, path in all_files(os.path.join(repo, folder)).items():
+                if "__pycache__" not in name:
+                    self.assertLess(os.path.getsize(path), 1 << 20, f"{folder}/{name}")
+
+
+def pack_names(tool, pack):
+    out = subprocess.run([tool, "pack", "list", pack], capture_output=True, text=True, check=True)
+    return {line.split()[-1].lower() for line in out.stdout.splitlines() if line.strip()}
+
+
+class GameFolder(unittest.TestCase, Checks):
+    """The folder `make run` starts the engine on."""
+
+    def setUp(self):
+        self.game = ARGS["game"]
+        if not os.path.isdir(self.game):
+            self.fail(f"{self.game} does not exist: build the demo-data target first")
+
+    def source_names(self, pack, folder):
+        pack_path, folder_path = os.path.join(self.game, pack), os.path.join(self.game, folder)
+        if os.path.isfile(pack_path):
+            return pack_names(ARGS["tool"], pack_path)
+        self.assertTrue(os.path.isdir(folder_path), f"neither {pack} nor {folder} exists")
+        return {n.lower() for n in os.listdir(folder_path)}
+
+    def test_startup_finds_every_file(self):
+        # Archives are mounted in pairs: both packs, or else both folders.
+        packs = [os.path.isfile(os.path.join(self.game, p)) for p in ("Game.pak", "Game_Cn.pak")]
+        self.assertEqual(packs[0], packs[1], "Game.pak and Game_Cn.pak must both exist or neither")
+        names = self.source_names("Game.pak", "Game_Pak") | self.source_names("Game_Cn.pak", "Game_Cn_Pak")
+        for name in STARTUP_FILES + [m + ".bmp" for m in MASKS] + ["TitleBack.png"]:
+            self.assertIn(name.lower(), names)
+        self.assertTrue(os.path.isfile(os.path.join(self.game, "BGM", "Track14.bgm")))
+        scripts = self.source_names("Script_Cn.pak", "Script_Cn_Pak")
+        if scripts:
+            for name in ("Scene.tbl", "scr0001.vbc", "scr0002.vbc", "scr0003.vbc"):
+                self.assertIn(name.lower(), scripts)
+
+    def test_plain_folders_hold_readable_files(self):
+        folder = os.path.join(self.game, "Game_Pak")
+        if not os.path.isdir(folder):
+            self.skipTest("the game data is packed")
+        self.check_masks(folder)
+        self.check_startup_pictures(folder)
+        self.check_system_sounds(folder)
+
+
+if __name__ == "__main__":
+    which = sys.argv[1]
+    if which == "generation":
+        ARGS.update(repo=sys.argv[2], tool=sys.argv[3])
+        suite = unittest.defaultTestLoader.loadTestsFromTestCase(Generation)
+    else:
+        ARGS.update(game=sys.argv[2], tool=sys.argv[3])
+        suite = unittest.defaultTestLoader.loadTestsFromTestCase(GameFolder)
+    result = unittest.TextTestRunner(verbosity=2).run(suite)
+    sys.exit(0 if result.wasSuccessful() else 1)

@@ -1,0 +1,166 @@
+#!/usr/bin/python3
+"""Puts the generated groups together into the game folder the engine is started on.
+
+  assemble.py --stage STAGE_DIR --out GAME_DIR [--tool lucent-tool]
+
+Files of every group's <archive> folder go into that archive: "Game", "Game_Cn" and "Script_Cn"
+become the pack archives Game.pak, Game_Cn.pak and Script_Cn.pak when `lucent-tool pack create`
+works, and otherwise the plain folders Game_Pak, Game_Cn_Pak and Script_Cn_Pak, which the engine
+mounts when the archives are missing. "BGM" is always a plain folder. An archive is only rebuilt
+when the files that go into it changed.
+"""
+import argparse
+import hashlib
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+# Archive name -> (pack file, fallback folder); None means the files always stay a plain folder.
+ARCHIVES = {
+    "Game": ("Game.pak", "Game_Pak"),
+    "Game_Cn": ("Game_Cn.pak", "Game_Cn_Pak"),
+    "Script_Cn": ("Script_Cn.pak", "Script_Cn_Pak"),
+    "EvBG": ("EvBG.pak", "EvBG_Pak"),
+    "EvCG": ("EvCG.pak", "EvCG_Pak"),
+    "EvCG_Cn": ("EvCG_Cn.pak", "EvCG_Cn_Pak"),
+    "EvSE": ("EvSE.pak", "EvSE_Pak"),
+    "BGM": None,
+}
+# Archives the engine mounts in pairs: both packs must exist, or it falls back to both folders.
+ALWAYS_PRESENT = ("Game", "Game_Cn", "Script_Cn", "BGM")
+MANIFEST = ".assembled.json"
+
+
+def collect(stage):
+    """{archive: {file name: path}}; two groups writing the same name is an error."""
+    archives = {name: {} for name in ALWAYS_PRESENT}
+    for group in sorted(os.listdir(stage)):
+        group_dir = os.path.join(stage, group)
+        if not os.path.isdir(group_dir):
+            continue
+        for archive in sorted(os.listdir(group_dir)):
+            if archive not in ARCHIVES:
+                sys.exit(f"assemble: {group}/{archive}: unknown archive")
+            files = archives.setdefault(archive, {})
+            for name in sorted(os.listdir(os.path.join(group_dir, archive))):
+                if name in files:
+                    sys.exit(f"assemble: {archive}/{name} is made by two groups")
+                files[name] = os.path.join(group_dir, archive, name)
+    return archives
+
+
+def digest(files):
+    h = hashlib.sha256()
+    for name in sorted(files):
+        h.update(name.encode("utf-8") + b"\0")
+        with open(files[name], "rb") as handle:
+            h.update(hashlib.sha256(handle.read()).digest())
+    return h.hexdigest()
+
+
+def file_digest(path):
+    with open(path, "rb") as handle:
+        return hashlib.sha256(handle.read()).hexdigest()
+
+
+def remove(path):
+    if os.path.isdir(path):
+        shutil.rmtree(path)
+    elif os.path.exists(path):
+        os.remove(path)
+
+
+def write_folder(files, folder):
+    tmp = folder + ".tmp"
+    remove(tmp)
+    os.makedirs(tmp)
+    for name, path in files.items():
+        shutil.copyfile(path, os.path.join(tmp, name))
+    remove(folder)
+    os.rename(tmp, folder)
+
+
+def write_pack(tool, files, pack):
+    """Packs the files with lucent-tool; answers False (and says why) when that is not possible."""
+    if not tool or not os.path.exists(tool):
+        return False, "lucent-tool was not given"
+    with tempfile.TemporaryDirectory() as tmp:
+        for name, path in files.items():
+            shutil.copyfile(path, os.path.join(tmp, name))
+        result = subprocess.run([tool, "pack", "create", pack + ".tmp", tmp],
+                                capture_output=True, text=True)
+    if result.returncode != 0:
+        remove(pack + ".tmp")
+        return False, (result.stderr or result.stdout).strip()
+    os.replace(pack + ".tmp", pack)
+    return True, ""
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--stage", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--tool", default="")
+    parser.add_argument("--folders", action="store_true", help="write plain folders, never archives")
+    args = parser.parse_args()
+    os.makedirs(args.out, exist_ok=True)
+    manifest_path = os.path.join(args.out, MANIFEST)
+    try:
+        with open(manifest_path, encoding="utf-8") as handle:
+            manifest = json.load(handle)
+    except (OSError, ValueError):
+        manifest = {}
+    archives = collect(args.stage)
+    packing = not args.folders
+    tool_id = file_digest(args.tool) if packing and os.path.isfile(args.tool) else ""
+    for archive, files in sorted(archives.items()):
+        forms = ARCHIVES[archive]
+        key = digest(files)
+        if forms is None:
+            target = os.path.join(args.out, archive)
+            if manifest.get(archive) != [key, "folder"] or not os.path.isdir(target):
+                write_folder(files, target)
+            manifest[archive] = [key, "folder"]
+            continue
+        pack, folder = (os.path.join(args.out, f) for f in forms)
+        if packing:
+            # A new lucent-tool may write archives differently: its identity is part of the key.
+            pack_key = key + ":" + tool_id
+            if manifest.get(archive) == [pack_key, "pack"] and os.path.isfile(pack):
+                continue
+            done, why = write_pack(args.tool, files, pack)
+            if done:
+                remove(folder)
+                manifest[archive] = [pack_key, "pack"]
+                continue
+            print(f"demo-data: cannot write archives ({why}); writing plain folders instead",
+                  file=sys.stderr)
+            packing = False
+        if manifest.get(archive) != [key, "folder"] or not os.path.isdir(folder):
+            write_folder(files, folder)
+        remove(pack)
+        manifest[archive] = [key, "folder"]
+    if not packing:
+        # Packs are mounted in pairs: never leave one archive next to a fallback folder.
+        for archive in archives:
+            forms = ARCHIVES[archive]
+            if forms and manifest.get(archive, [None, None])[1] == "pack":
+                write_folder(archives[archive], os.path.join(args.out, forms[1]))
+                remove(os.path.join(args.out, forms[0]))
+                manifest[archive] = [digest(archives[archive]), "folder"]
+    for archive in list(manifest):
+        if archive not in archives:
+            forms = ARCHIVES.get(archive)
+            for name in (forms or (archive,)):
+                remove(os.path.join(args.out, name))
+            del manifest[archive]
+    with open(manifest_path, "w", encoding="utf-8") as handle:
+        json.dump(manifest, handle, indent=1, sort_keys=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
