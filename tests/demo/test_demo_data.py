@@ -30,7 +30,17 @@ CELL_PICTURES = {
                                  "TitleScore", "TitleOption", "TitleQuit"]},
     "TitleDacapo": (240, 48, 3), "TitleAlfine": (240, 48, 3),
     "TitleSidewind": (412, 257, 1), "TitleBack": (1280, 720, 1),
+    "DlgBase": (528, 185, 1), "DlgBtnYes": (160, 48, 3), "DlgBtnNo": (160, 48, 3),
 }
+# Pictures with words, in the language archive.
+LANGUAGE_PICTURES = {
+    **{n: (512, 96) for n in ["DlgMesExit", "DlgMesOverwrite", "DlgMesTitle", "DlgMesReset",
+                              "DlgMesAskJump", "DlgMesCantJump"]},
+    **{f"AvgPlace{i:02d}": (158, 48) for i in (1, 2, 3)},
+}
+# Added onto the screen by the halo transition: 24-bit pictures of these sizes.
+HALO_PICTURES = {"HaloBack": (1280, 720), "HaloBlueB": (256, 256), "HaloYellowB": (128, 128),
+                 "HaloYellowS": (96, 96), "HaloBlueS": (192, 192), "HaloGreen": (160, 160)}
 
 
 # ---- readers ---------------------------------------------------------------------------------
@@ -61,6 +71,17 @@ def read_png_header(path):
     assert data[:8] == b"\x89PNG\r\n\x1a\n", f"{path}: not a PNG"
     assert data[12:16] == b"IHDR"
     return struct.unpack(">IIBB", data[16:26])
+
+
+def read_anm(path):
+    """(cell count, [sequence lengths], [(kind, cell, duration)]); checks the exact size."""
+    data = open(path, "rb").read()
+    magic, cells, count = struct.unpack_from("<HHH", data, 0)
+    assert magic == 0x0100, f"{path}: magic {magic:#x}"
+    assert len(data) == 38 + 4 * count, f"{path}: {len(data)} bytes for {count} entries"
+    lengths = list(struct.unpack_from("<16H", data, 6))
+    entries = [struct.unpack_from("<BBH", data, 38 + 4 * i) for i in range(count)]
+    return cells, lengths, entries
 
 
 def read_ogg(path):
@@ -111,6 +132,35 @@ class Checks:
                 self.assertEqual((w, h), (width, cell * cells))
                 self.assertEqual(depth, 8)
                 self.assertIn(colour, (2, 6), "the engine reads RGB and RGBA pictures, not grey")
+
+    def check_language_pictures(self, folder):
+        for name, size in LANGUAGE_PICTURES.items():
+            with self.subTest(picture=name):
+                w, h, depth, colour = read_png_header(os.path.join(folder, name + ".png"))
+                self.assertEqual((w, h, depth, colour), size + (8, 6))
+
+    def check_animations(self, folder):
+        for name in ("DlgBtnYes", "DlgBtnNo"):
+            with self.subTest(animation=name):
+                cells, lengths, entries = read_anm(os.path.join(folder, name + ".anm"))
+                _, height, _, _ = read_png_header(os.path.join(folder, name + ".png"))
+                self.assertEqual(height % cells, 0, "the picture splits into the table's cells")
+                self.assertEqual(sum(lengths), len(entries))
+                self.assertTrue(all(cell < cells for _, cell, _ in entries))
+                self.assertTrue(all(kind <= 4 for kind, _, _ in entries))
+
+    def check_transition_data(self, folder):
+        sizes = {"WaterDistTbl.bin": 460800, "WaterSinTbl.bin": 256, "WaterMultiTbl.bin": 8160}
+        for name, size in sizes.items():
+            self.assertEqual(os.path.getsize(os.path.join(folder, name)), size, name)
+        wave = open(os.path.join(folder, "WaterSinTbl.bin"), "rb").read()
+        self.assertLess(max(wave), 255, "wave values index rows of 255 bytes")
+        for name, size in HALO_PICTURES.items():
+            with self.subTest(picture=name):
+                w, h, bits, _, _ = read_bmp(os.path.join(folder, name + ".bmp"))
+                self.assertEqual((w, h, bits), size + (24,))
+        w, h, bits, _, _ = read_bmp(os.path.join(folder, "Snow.bmp"))
+        self.assertEqual((w, h, bits), (44, 14, 24))
 
     def check_system_sounds(self, folder):
         for name in SYSTEM_SOUNDS:
@@ -167,6 +217,9 @@ class Generation(unittest.TestCase, Checks):
         self.check_startup_pictures(game)
         self.check_cell_pictures(game)
         self.check_system_sounds(game)
+        self.check_animations(game)
+        self.check_transition_data(game)
+        self.check_language_pictures(os.path.join(self.game, "Game_Cn_Pak"))
         channels, rate, seconds = read_ogg(os.path.join(self.game, "BGM", "Track14.bgm"))
         self.assertEqual(channels, 2)
         self.assertGreater(seconds, 10.0)
@@ -205,7 +258,9 @@ class GameFolder(unittest.TestCase, Checks):
         packs = [os.path.isfile(os.path.join(self.game, p)) for p in ("Game.pak", "Game_Cn.pak")]
         self.assertEqual(packs[0], packs[1], "Game.pak and Game_Cn.pak must both exist or neither")
         names = self.source_names("Game.pak", "Game_Pak") | self.source_names("Game_Cn.pak", "Game_Cn_Pak")
-        for name in STARTUP_FILES + [m + ".bmp" for m in MASKS] + ["TitleBack.png"]:
+        required = STARTUP_FILES + [m + ".bmp" for m in MASKS] + [p + ".png" for p in LANGUAGE_PICTURES] \
+            + ["TitleBack.png", "Snow.bmp", "WaterDistTbl.bin"]
+        for name in required:
             self.assertIn(name.lower(), names)
         self.assertTrue(os.path.isfile(os.path.join(self.game, "BGM", "Track14.bgm")))
         scripts = self.source_names("Script_Cn.pak", "Script_Cn_Pak")

@@ -3,6 +3,7 @@
 
   preview.py masks STAGE_DIR OUT.png   each mask, and the wipe it makes at four moments
   preview.py cells PICTURE.png OUT.png a picture on a checkerboard, enlarged, to check transparency
+  preview.py ripple STAGE_DIR PICTURE OUT.png   the water transition over a picture, four steps
 """
 import glob
 import os
@@ -43,6 +44,33 @@ def masks_sheet(stage, out):
     sheet.save(out)
 
 
+def ripple(stage, picture, out):
+    """The water transition at steps 8, 16, 24 and 31, computed as the engine does."""
+    game = glob.glob(os.path.join(stage, "*", "Game"))
+    def table(name):
+        for g in game:
+            path = os.path.join(g, name)
+            if os.path.exists(path):
+                return open(path, "rb").read()
+        raise SystemExit(f"{name} not generated")
+    dist = np.frombuffer(table("WaterDistTbl.bin"), dtype="<u2").reshape(360, 640).astype(np.int64)
+    wave = np.frombuffer(table("WaterSinTbl.bin"), dtype=np.uint8).astype(np.int64)
+    multi = np.frombuffer(table("WaterMultiTbl.bin"), dtype=np.uint8).astype(np.int64)
+    src = np.asarray(Image.open(picture).convert("RGB"))
+    i = np.arange(720)[:, None]
+    j = np.arange(1280)[None, :]
+    r = np.where(i <= 359, 359 - i, i - 360)
+    c = np.where(j <= 639, 639 - j, j - 640)
+    frames = []
+    for k in (8, 16, 24, 31):
+        s = wave[(8 * k + 4 * dist[r, c]) & 255]
+        d = multi[min(k, 31) * 255 + s] - 127
+        frames.append(src[np.clip(i + d, 0, 719), np.clip(j + d, 0, 1279)])
+    top = np.hstack(frames[:2])
+    bottom = np.hstack(frames[2:])
+    Image.fromarray(np.vstack([top, bottom])).resize((1280, 720)).save(out)
+
+
 def cells_sheet(picture, out, scale=4):
     img = Image.open(picture).convert("RGBA")
     w, h = img.size
@@ -56,6 +84,9 @@ def cells_sheet(picture, out, scale=4):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 4:
+    if sys.argv[1:2] == ["ripple"] and len(sys.argv) == 5:
+        ripple(*sys.argv[2:])
+    elif len(sys.argv) == 4:
+        {"masks": masks_sheet, "cells": cells_sheet}[sys.argv[1]](sys.argv[2], sys.argv[3])
+    else:
         sys.exit(__doc__)
-    {"masks": masks_sheet, "cells": cells_sheet}[sys.argv[1]](sys.argv[2], sys.argv[3])

@@ -89,3 +89,22 @@ def write_ogg(path, samples, rate, quality=4):
         write_wav(wav, samples, rate)
         subprocess.run(["oggenc", "--quiet", "--quality", str(quality), "--serial", "20250",
                         "--output", path, wav], check=True)
+
+
+# Frame kinds of an animation table.
+ANM_HOLD, ANM_NEXT, ANM_RANDOM, ANM_RESTART, ANM_NEXT_SEQUENCE = 0, 1, 2, 3, 4
+
+
+def write_anm(path, block_count, sequences):
+    """Animation table: magic 0x0100, cell count, entry count, 16 sequence lengths, then the
+    entries (kind, cell, duration in animation steps) of sequence 0, 1, ... in order."""
+    if len(sequences) > 16:
+        raise ValueError("an animation table holds at most 16 sequences")
+    entries = [entry for sequence in sequences for entry in sequence]
+    lengths = [len(s) for s in sequences] + [0] * (16 - len(sequences))
+    ensure_dir(path)
+    with open(path, "wb") as out:
+        out.write(struct.pack("<HHH", 0x0100, block_count, len(entries)))
+        out.write(struct.pack("<16H", *lengths))
+        for kind, cell, duration in entries:
+            out.write(struct.pack("<BBH", kind, cell, duration))
