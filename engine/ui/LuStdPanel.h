@@ -56,6 +56,7 @@ public:
     int32_t DrawMode() const { return drawMode_; }
     // Keeps a clone of the callback; null removes it.
     void SetDrawCallback(const LuStdDrawCallback* callback);
+    void SetDrawCallback(const LuStdDrawCallback& callback) { SetDrawCallback(&callback); }
     // Takes the callback over.
     void SetDrawCallback(std::unique_ptr<LuStdDrawCallback> callback);
     LuStdDrawCallback* DrawCallback() const { return drawCallback_.get(); }
