@@ -1,5 +1,6 @@
 #include "engine/image/LuAlpha.h"
 
+#include "engine/base/LuCpuInfo.h"
 #include "engine/image/LuImageOpSupport.h"
 #include "engine/image/LuPixelKernels.h"
 
@@ -12,7 +13,7 @@ using namespace lu_image_detail;
 
 // ---- LuBaseAlpha ---------------------------------------------------------------------------------
 
-LuBaseAlpha::LuBaseAlpha() = default;
+LuBaseAlpha::LuBaseAlpha() : useMmx_(LuCpu().HasMmx()) {}
 LuBaseAlpha::~LuBaseAlpha() = default;
 
 LuDrawTarget LuBaseAlpha::DrawTarget() const

@@ -68,7 +68,7 @@ private:
     int32_t lockCount_ = 0;
     uint8_t* values_ = nullptr;
     int32_t stride_ = 0;
-    bool useMmx_ = true;
+    bool useMmx_;
 };
 
 // A mask in one heap block (640 x 480 until resized); Create sets every value to 255.

@@ -1,5 +1,7 @@
 #include "engine/image/LuImage.h"
 
+#include "engine/base/LuCpuInfo.h"
+
 #include <atomic>
 #include <cstring>
 #include <limits>
@@ -32,7 +34,7 @@ void LuSetScreenBytesPerPixel(int32_t bytesPerPixel)
 
 // ---- LuBaseImage: state and change tracking --------------------------------------------------
 
-LuBaseImage::LuBaseImage() = default;
+LuBaseImage::LuBaseImage() : useMmx_(LuCpu().HasMmx()) {}
 LuBaseImage::~LuBaseImage() = default;
 
 void LuBaseImage::NotifyChanged()

@@ -46,7 +46,8 @@ public:
     // Copies into a mirrored image are written right to left.
     bool IsMirrored() const { return mirrored_; }
     void SetMirrored(bool on) { mirrored_ = on; }
-    // Chooses between the two mask-blend formulas (see BlitAlpha); on by default.
+    // Chooses between the two mask-blend formulas (see LuPixelKernels.h); on where the processor
+    // has MMX-class vector instructions, which every x86-64 processor has.
     bool UseMmx() const { return useMmx_; }
     void SetUseMmx(bool on) { useMmx_ = on; }
 
@@ -136,7 +137,7 @@ private:
     bool autoNotify_ = true;
     ChangeCallback changeCallback_;
     LuRect dirty_;
-    bool useMmx_ = true;
+    bool useMmx_;
 };
 
 // An image whose pixels live in one heap block, top row first.
