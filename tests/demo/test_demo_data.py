@@ -31,12 +31,19 @@ CELL_PICTURES = {
     "TitleDacapo": (240, 48, 3), "TitleAlfine": (240, 48, 3),
     "TitleSidewind": (412, 257, 1), "TitleBack": (1280, 720, 1),
     "DlgBase": (528, 185, 1), "DlgBtnYes": (160, 48, 3), "DlgBtnNo": (160, 48, 3),
+    "MesBack": (902, 201, 1), "MesFrame": (940, 201, 1), "MesRain": (900, 7, 1), "MesWait": (44, 38, 7),
+    "MesHide": (36, 36, 4), "MesAuto": (36, 36, 7), "MesSkip": (36, 36, 7), "BacklogBar": (30, 542, 1),
+    "BacklogPos": (28, 28, 1), "BacklogUp": (30, 30, 4), "BacklogDown": (30, 30, 4),
+    "CalDateNum": (62, 74, 10), "CalSlash": (40, 57, 1), "CalTimeNum": (46, 52, 10), "CalColon": (20, 36, 1),
+    "SelWindow": (900, 196, 1), "SelCursor": (870, 34, 1),
 }
 # Pictures with words, in the language archive.
 LANGUAGE_PICTURES = {
     **{n: (512, 96) for n in ["DlgMesExit", "DlgMesOverwrite", "DlgMesTitle", "DlgMesReset",
                               "DlgMesAskJump", "DlgMesCantJump"]},
     **{f"AvgPlace{i:02d}": (158, 48) for i in (1, 2, 3)},
+    **{f"Menu{i:02d}": (322, 5 * 44) for i in range(1, 10)},
+    "CalWeek": (154, 7 * 60),
 }
 # Added onto the screen by the halo transition: 24-bit pictures of these sizes.
 HALO_PICTURES = {"HaloBack": (1280, 720), "HaloBlueB": (256, 256), "HaloYellowB": (128, 128),
@@ -45,9 +52,14 @@ HALO_PICTURES = {"HaloBack": (1280, 720), "HaloBlueB": (256, 256), "HaloYellowB"
 
 # ---- readers ---------------------------------------------------------------------------------
 
+def read_bytes(path, count=-1):
+    with open(path, "rb") as handle:
+        return handle.read(count)
+
+
 def read_bmp(path):
     """(width, height, bits, palette bytes, pixel rows top-down as bytes); checks the layout."""
-    data = open(path, "rb").read()
+    data = read_bytes(path)
     magic, size, _, _, offset = struct.unpack_from("<2sIHHI", data, 0)
     header, width, height, planes, bits, compression = struct.unpack_from("<IiiHHI", data, 14)
     colours = struct.unpack_from("<I", data, 46)[0]
@@ -67,7 +79,7 @@ def read_bmp(path):
 
 def read_png_header(path):
     """(width, height, bit depth, colour type)."""
-    data = open(path, "rb").read(33)
+    data = read_bytes(path, 33)
     assert data[:8] == b"\x89PNG\r\n\x1a\n", f"{path}: not a PNG"
     assert data[12:16] == b"IHDR"
     return struct.unpack(">IIBB", data[16:26])
@@ -75,7 +87,7 @@ def read_png_header(path):
 
 def read_anm(path):
     """(cell count, [sequence lengths], [(kind, cell, duration)]); checks the exact size."""
-    data = open(path, "rb").read()
+    data = read_bytes(path)
     magic, cells, count = struct.unpack_from("<HHH", data, 0)
     assert magic == 0x0100, f"{path}: magic {magic:#x}"
     assert len(data) == 38 + 4 * count, f"{path}: {len(data)} bytes for {count} entries"
@@ -86,7 +98,7 @@ def read_anm(path):
 
 def read_ogg(path):
     """(channels, rate, seconds) from the Vorbis identification header and the last page."""
-    data = open(path, "rb").read()
+    data = read_bytes(path)
     assert data[:4] == b"OggS", f"{path}: not Ogg"
     ident = data.find(b"\x01vorbis")
     assert ident > 0, f"{path}: not Vorbis"
@@ -153,7 +165,7 @@ class Checks:
         sizes = {"WaterDistTbl.bin": 460800, "WaterSinTbl.bin": 256, "WaterMultiTbl.bin": 8160}
         for name, size in sizes.items():
             self.assertEqual(os.path.getsize(os.path.join(folder, name)), size, name)
-        wave = open(os.path.join(folder, "WaterSinTbl.bin"), "rb").read()
+        wave = read_bytes(os.path.join(folder, "WaterSinTbl.bin"))
         self.assertLess(max(wave), 255, "wave values index rows of 255 bytes")
         for name, size in HALO_PICTURES.items():
             with self.subTest(picture=name):
