@@ -1,8 +1,10 @@
 // Process entry point of the game.
-#include <cstdio>
+#include "app/GameApp.h"
 
-int main(int, char**)
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
 {
-    std::puts("lucent: the game window is not built yet");
-    return 0;
+    return RunGameApp(std::vector<std::string>(argv + 1, argv + argc));
 }

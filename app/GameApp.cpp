@@ -1,0 +1,95 @@
+// The application's start-up and end, in order.
+#include "app/GameApp.h"
+
+#include "app/AppState.h"
+#include "app/GameWnd.h"
+#include "app/LaunchOptions.h"
+#include "app/Settings.h"
+#include "os/OsDebug.h"
+#include "os/OsInstance.h"
+#include "os/OsPaths.h"
+#include "os/OsWindow.h"
+
+#include <cstdio>
+
+namespace {
+
+TWindowStart ReadStart(const TLaunchOptions& options)
+{
+    TWindowStart start;
+    const std::string userDir = os::UserDataDir(kUserFolderVendor, kUserFolderProduct);
+    if (!userDir.empty()) {
+        start.iniPath = SettingsFilePath(LuStrW::FromUtf8(userDir)).ToUtf8();
+        ReadStartupSettings(LuStrW::FromUtf8(start.iniPath), start.settings);
+    } else {
+        os::DebugOut("no per-user folder: settings are neither read nor written");
+    }
+    if (options.windowed)
+        start.settings.windowMode = 2;
+    if (options.showFps)
+        start.settings.showFps = true;
+    start.frameLimit = options.frameLimit;
+    return start;
+}
+
+// The window and its devices, from creation to release.
+int RunWindow(TAppState& app, const TWindowStart& start)
+{
+    os::AppWindow window;
+    CGameWnd wnd(window, app);
+    Globals().gameWnd = &wnd;
+    int status = 0;
+    if (!wnd.Create(start)) {
+        status = 1;
+    } else {
+        const bool started = wnd.StartUp();
+        window.Show();
+        if (started && wnd.StartDevicesAndThreads())
+            window.RunLoop(wnd);
+        else
+            status = 1;
+        wnd.Stop();
+        wnd.FinalRelease();
+    }
+    app.windowOpen.store(false);
+    Globals().gameWnd = nullptr;
+    return status;
+}
+
+}  // namespace
+
+int RunGameApp(const std::vector<std::string>& args)
+{
+    const TLaunchOptions options = ParseLaunchOptions(args);
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "lucent: %s\n", options.error.c_str());
+        return 2;
+    }
+    if (!options.dataDir.empty())
+        os::SetProgramDir(options.dataDir);
+
+    os::SingleInstance instance;
+    if (!instance.Acquire(kInstanceName))
+        return 0;  // another instance runs: leave without a word
+
+    for (const std::string& s : options.switchesSeen)
+        os::DebugOut(s);
+    TWindowStart start = ReadStart(options);
+    if (!options.windowed && options.headless)
+        start.settings.windowMode = 2;  // a headless run has no screen to fill
+
+    TAppState app;
+    app.caption = kGameCaption;
+    Globals().appState = &app;
+    if (!os::InitPlatform(options.headless)) {
+        std::fprintf(stderr, "lucent: the video system cannot be started\n");
+        Globals().appState = nullptr;
+        return 1;
+    }
+    const int status = RunWindow(app, start);
+    if (!start.iniPath.empty())
+        WriteWindowMode(LuStrW::FromUtf8(start.iniPath), TStartupSettings{start.settings});
+    os::ShutdownPlatform();
+    Globals().appState = nullptr;
+    return status;
+}

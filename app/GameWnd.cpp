@@ -1,0 +1,397 @@
+// The game window: start-up, tear-down, display modes and the window's messages.
+#include "app/GameWnd.h"
+
+#include "app/CloseDecision.h"
+#include "app/GameThread.h"
+#include "app/WaitThread.h"
+#include "engine/base/LuCpuInfo.h"
+#include "engine/base/LuFileSystem.h"
+#include "engine/base/LuObjectRegistry.h"
+#include "engine/base/LuRandom.h"
+#include "engine/base/LuTimer.h"
+#include "os/OsDebug.h"
+#include "os/OsMessageBox.h"
+#include "os/OsPaths.h"
+#include "os/OsTimer.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr const char* kGameName = "Game";
+constexpr const char* kScriptName = "Script";
+constexpr const char* kLanguageSuffix = "_Cn";
+constexpr const char* kPackExtension = ".pak";
+constexpr const char* kFolderSuffix = "_Pak";
+
+LuStrW Wide(const std::string& utf8)
+{
+    return LuStrW::FromUtf8(utf8);
+}
+
+void ChangeToProgramDir()
+{
+    std::error_code ec;
+    std::filesystem::current_path(os::ProgramDir(), ec);
+    if (ec)
+        os::DebugOut("cannot enter the program folder " + os::ProgramDir() + ": " + ec.message());
+}
+
+}  // namespace
+
+CGameWnd::CGameWnd(os::AppWindow& window, TAppState& app)
+    : window_(window), app_(app), backBuffer_(size_t(os::kPictureWidth) * os::kPictureHeight, 0)
+{
+}
+
+CGameWnd::~CGameWnd()
+{
+    StopThreadsAndDevices();
+}
+
+bool CGameWnd::Create(const TWindowStart& start)
+{
+    start_ = start;
+    iniPath_ = start.iniPath;
+    // The graphics check: which full-screen sizes can be shown decides the starting mode.
+    modes_ = ResolveDisplayModes(start.settings.windowMode, start.settings.fullscreenHeight,
+                                 [this](int32_t w, int32_t h) { return window_.FullScreenAvailable(w, h); });
+    showFps_ = start.settings.showFps;
+    const int screenHeight = modes_.windowMode == os::kScreenFullTall ? modes_.fullscreenHeight : 720;
+    if (!window_.Create(app_.caption, modes_.windowMode, screenHeight)) {
+        os::ShowMessageBox("This game require a graphics card compatible with DirectX 9 or later.", "Error",
+                           os::MessageButtons::Ok);
+        return false;
+    }
+    app_.windowOpen.store(true);
+    fpsMode_.store(2);
+    pacer_.SetPeriod(10);
+    pause_.store(true);
+    displayState_.store(kStateCreated);
+    cursor_ = TCursorModes();
+    if (!iniPath_.empty())
+        ReadWindowSettings(Wide(iniPath_), windowSettings_);
+    fpsMode_.store(windowSettings_.fpsMode);
+    return true;
+}
+
+void CGameWnd::StartupFailed(const char* text, const char* caption)
+{
+    os::ShowMessageBox(text, caption, os::MessageButtons::Ok);
+    startupFailed_ = true;
+    CloseRequest();
+}
+
+bool CGameWnd::StartUp()
+{
+    if (!LuCpu().HasMmx()) {
+        StartupFailed("This CPU does not support MMX.", "Game Error");
+        return false;
+    }
+    try {
+        ChangeToProgramDir();
+        registry_ = std::make_unique<LuObjectRegistry>();
+        gameFiles_ = std::make_unique<LuFileSystem>();
+        scriptFiles_ = std::make_unique<LuFileSystem>();
+        bgmFiles_ = std::make_unique<LuFileSystem>();
+        Globals().registry = registry_.get();
+        Globals().gameFiles = gameFiles_.get();
+        Globals().scriptFiles = scriptFiles_.get();
+        Globals().bgmFiles = bgmFiles_.get();
+
+        // Resource sources: the archives when they are there, else the folders of the same name.
+        const std::string game = kGameName, script = kScriptName;
+        const std::string lang = kLanguageSuffix, pak = kPackExtension, folder = kFolderSuffix;
+        if (!gameFiles_->MountPacks(Wide(game + pak), Wide(game + lang + pak)))
+            gameFiles_->MountFolders(Wide(game + folder), Wide(game + lang + folder));
+        bgmFiles_->MountFolder(Wide("BGM"));
+        if (!scriptFiles_->MountPack(Wide(script + lang + pak)))
+            scriptFiles_->MountFolder(Wide(script + lang + folder));
+
+        // The frame timer: 10 ms within the device's range (5 ms once the devices are up).
+        timer_ = std::make_unique<LuTimer>();
+        const os::TimerCaps caps = timer_->Caps();
+        timer_->SetInterval(10);
+        timer_->SetResolution(std::clamp<uint32_t>(10, caps.periodMin, caps.periodMax));
+        LuCBFunc1<CGameWnd, void, LuTimer&> tick(this, &CGameWnd::OnTimerTick);
+        timer_->SetCallback(&tick);
+
+        // The achievements service, the sound device, the graphics device and the input unit
+        // are created here as they arrive; the root panel, the two fonts and the fourteen
+        // system sounds likewise. The six locks already exist.
+
+        // Advance the random generator by a varying amount so each run differs.
+        const uint32_t advance = (os::TickCount() & 0xFFF) + 1;
+        for (uint32_t i = 0; i < advance; ++i)
+            LuRandom::Global().Next();
+    } catch (const std::exception& e) {
+        os::DebugOut(std::string("start-up: ") + e.what());
+        StartupFailed("Initialization failed.", "Game Error");
+        return false;
+    }
+    return true;
+}
+
+bool CGameWnd::StartDevicesAndThreads()
+{
+    if (startupFailed_)
+        return false;
+    // The sound device is initialised here (failure: "It failed to initialize DirectSound.").
+    if (!ShowDirect3D(modes_.windowMode)) {
+        StartupFailed("It failed to initialize Direct3D.", "Error");
+        return false;
+    }
+    // The root panel is initialised here once it exists.
+    const os::TimerCaps caps = timer_->Caps();
+    if (caps.periodMin <= 5) {
+        timer_->SetInterval(5);
+        timer_->SetResolution(std::clamp<uint32_t>(5, caps.periodMin, caps.periodMax));
+        pacer_.SetPeriod(5);
+    }
+    {
+        TLockGuard scene(locks_.sceneLock);
+        displayState_.store(kStateIdle);
+    }
+    try {
+        waitThread_ = std::make_unique<TWaitThread>(*this);
+        Globals().waitThread = waitThread_.get();
+        timer_->SetEnabled(true);
+        timer_->Apply();
+        RenderFrame();
+        gameThread_ = std::make_unique<TGameThread>(*this);
+        Globals().gameThread = gameThread_.get();
+    } catch (const std::exception& e) {
+        os::DebugOut(std::string("start-up: ") + e.what());
+        StartupFailed("Initialization failed.", "Game Error");
+        return false;
+    }
+    waitThread_->Resume();
+    gameThread_->Resume();
+    renderingEnabled_.store(true);
+    return true;
+}
+
+void CGameWnd::StopThreadsAndDevices()
+{
+    auto stop = [this](LuThread* thread) {
+        if (!thread)
+            return;
+        thread->Terminate();
+        {
+            TLockGuard scene(locks_.sceneLock);
+            if (thread->Suspended())
+                thread->Resume();
+            frameEvent_.Pulse();
+        }
+        thread->WaitFor();
+    };
+    stop(gameThread_.get());
+    gameThread_.reset();
+    Globals().gameThread = nullptr;
+    stop(waitThread_.get());
+    waitThread_.reset();
+    Globals().waitThread = nullptr;
+    if (timer_) {
+        timer_->SetEnabled(false);
+        timer_->Apply();
+    }
+}
+
+void CGameWnd::Stop()
+{
+    SetState(kStateTerminating);
+    StopThreadsAndDevices();
+    // Under sceneLock the root panel releases its contents, and under backBufferLock the
+    // pictures, the sound buffers, the sound device and the achievements service go, once
+    // they exist.
+}
+
+void CGameWnd::FinalRelease()
+{
+    if (!iniPath_.empty()) {
+        windowSettings_.fpsMode = fpsMode_.load();
+        WriteWindowSettings(Wide(iniPath_), windowSettings_);
+    }
+    timer_.reset();
+    Globals().gameFiles = Globals().scriptFiles = Globals().bgmFiles = nullptr;
+    bgmFiles_.reset();
+    scriptFiles_.reset();
+    gameFiles_.reset();
+    Globals().registry = nullptr;
+    registry_.reset();
+    CloseRequest();
+}
+
+void CGameWnd::CloseRequest()
+{
+    int32_t created = kStateCreated;
+    displayState_.compare_exchange_strong(created, kStateClosing);
+    window_.RequestQuit();
+}
+
+void CGameWnd::SaveOnNormalEnd()
+{
+    // The system save is written here once the save data exists.
+    if (!iniPath_.empty())
+        WriteGameConfig(Wide(iniPath_), GameConfig());
+}
+
+void CGameWnd::SetState(int32_t state)
+{
+    TLockGuard scene(locks_.sceneLock);
+    displayState_.store(state);
+}
+
+void CGameWnd::SetFpsMode(int32_t mode)
+{
+    if (mode >= 0 && mode <= 3)
+        fpsMode_.store(mode);
+}
+
+void CGameWnd::RequestGameEnd()
+{
+    if (gameThread_) {
+        gameThread_->Terminate();
+    } else {
+        displayState_.store(kStateTerminating);
+        window_.PostClose();
+    }
+}
+
+bool CGameWnd::ShowDirect3D(int32_t mode)
+{
+    modes_.windowMode = mode;
+    const int screenHeight = mode == os::kScreenFullTall ? modes_.fullscreenHeight : 720;
+    if (!window_.SetMode(mode, screenHeight)) {
+        os::DebugOut("CGameWnd::ShowDirect3D - D3d Reset Fail");
+        if (mode != os::kScreenWindowed)
+            window_.PostAppMessage(os::kScreenWindowed);
+    }
+    fullRedraw_.store(true);
+    return true;
+}
+
+bool CGameWnd::SetDisplayMode(int32_t mode)
+{
+    renderingEnabled_.store(false);
+    bool ok;
+    {
+        TLockGuard scene(locks_.sceneLock);
+        TLockGuard backBuffer(locks_.backBufferLock);
+        try {
+            ok = ShowDirect3D(mode);
+        } catch (const std::exception&) {
+            ok = false;
+        }
+    }
+    renderingEnabled_.store(true);
+    if (!ok)
+        RequestGameEnd();
+    return ok;
+}
+
+void CGameWnd::OnCloseRequest()
+{
+    const bool gameRunning = gameThread_ && !gameThread_->Finished();
+    const TCloseAction action = DecideClose(displayState_.load(), gameRunning, modes_.windowMode == os::kScreenWindowed, [this] {
+        return os::ShowMessageBox(kCloseQuestion, app_.caption, os::MessageButtons::OkCancel) == os::MessageAnswer::Ok;
+    });
+    switch (action) {
+    case TCloseAction::CloseNow:
+        window_.RequestQuit();
+        break;
+    case TCloseAction::StopGame:
+        gameThread_->Terminate();
+        break;
+    case TCloseAction::KeepRunning:
+        break;
+    case TCloseAction::TerminateAndClose:
+        SetState(kStateTerminating);
+        window_.RequestQuit();
+        break;
+    }
+}
+
+void CGameWnd::OnEndSession()
+{
+    app_.quitting.store(true);
+    if (gameThread_)
+        gameThread_->Terminate();
+    displayState_.store(kStateTerminating);
+    window_.RequestQuit();
+}
+
+void CGameWnd::OnActivate(bool active)
+{
+    app_.active.store(active);
+}
+
+void CGameWnd::OnAltEnter()
+{
+    if (!app_.active.load() || window_.IsMinimised() || !renderingEnabled_.load())
+        return;
+    const int32_t target = AltEnterTarget(modes_);
+    if (target >= 0)
+        SetDisplayMode(target);
+}
+
+void CGameWnd::OnAppMessage(int code)
+{
+    if (renderingEnabled_.load() && ModeRequestApplies(modes_, code))
+        SetDisplayMode(code);
+}
+
+void CGameWnd::PostDisplayMode(int32_t mode)
+{
+    window_.PostAppMessage(mode);
+}
+
+void CGameWnd::SetFrameCallback(const FrameCallback* callback)
+{
+    frameCallback_.Set(callback);
+}
+
+void CGameWnd::SetKeyCallback(const KeyCallback* callback)
+{
+    keyCallback_.Set(callback);
+}
+
+void CGameWnd::SetCursorMode(int32_t mode)
+{
+    TLockGuard lock(locks_.backBufferLock);
+    cursor_.Set(mode);
+}
+
+void CGameWnd::PushCursorMode()
+{
+    TLockGuard lock(locks_.backBufferLock);
+    cursor_.Push();
+}
+
+void CGameWnd::PopCursorMode()
+{
+    TLockGuard lock(locks_.backBufferLock);
+    cursor_.Pop();
+}
+
+int32_t CGameWnd::CursorMode()
+{
+    TLockGuard lock(locks_.backBufferLock);
+    return cursor_.Mode();
+}
+
+void CGameWnd::MovePointer(int32_t x, int32_t y)
+{
+    if (modes_.windowMode != os::kScreenWindowed) {
+        x = std::clamp(x, 0, os::kPictureWidth - 1);
+        y = std::clamp(y, 0, os::kPictureHeight - 1);
+    }
+    window_.PostWarp(x, y);
+    // Moving the system pointer is not reported back everywhere, so the move is reported here.
+    os::InputRecord r;
+    r.kind = os::kInputMouseMove;
+    r.x = x;
+    r.y = y;
+    QueueInput(r);
+}

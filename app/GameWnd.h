@@ -1,0 +1,176 @@
+// The game window: devices, locks, display states, the frame step and the window's messages.
+#pragma once
+
+#include "app/AppState.h"
+#include "app/CursorModes.h"
+#include "app/DisplayModes.h"
+#include "app/DisplayState.h"
+#include "app/FramePacer.h"
+#include "app/GameLocks.h"
+#include "app/Settings.h"
+#include "engine/base/LuCBFunc.h"
+#include "os/OsInput.h"
+#include "os/OsThread.h"
+#include "os/OsWindow.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+class LuFileSystem;
+class LuObjectRegistry;
+class LuTimer;
+class TDInputUnit;
+class TGameThread;
+class TWaitThread;
+
+// Launch-time values the window starts from: the settings after the command line.
+struct TWindowStart {
+    TStartupSettings settings;
+    std::string iniPath;        // the settings file (UTF-8 path), empty when there is no user folder
+    int64_t frameLimit = 0;     // end normally after this many frames of game time (0: never)
+};
+
+class CGameWnd : public os::WindowSink {
+public:
+    using FrameCallback = LuCallback<void, int32_t>;
+    using KeyCallback = LuCallback<void, int32_t, TDInputUnit*>;
+
+    CGameWnd(os::AppWindow& window, TAppState& app);
+    ~CGameWnd() override;
+    CGameWnd(const CGameWnd&) = delete;
+    CGameWnd& operator=(const CGameWnd&) = delete;
+
+    // Start-up and tear-down, on the main thread, in this order. Each start-up step answers
+    // false after it has shown its message and asked the window to close.
+    bool Create(const TWindowStart& start);
+    bool StartUp();
+    bool StartDevicesAndThreads();
+    void Stop();
+    void FinalRelease();
+    // Ends the window's loop (marking the window closing when it had not started).
+    void CloseRequest();
+    // Asks the main thread to run the close handling (from any thread).
+    void CloseRequestFromThread() { window_.PostClose(); }
+    // What a normal end of the game writes: the system save and the game configuration.
+    void SaveOnNormalEnd();
+
+    // The frame step, run by the game thread while it waits and by the wait thread while loading.
+    void FrameStep();
+    // Enter one of the states 3..8 (no-op when it already holds); called without sceneLock.
+    void EnterState(int32_t state);
+    // Composes the picture into the back buffer and hands it to the window (the presentation
+    // replaces these two with its own renderers).
+    void RenderFrame();
+    void RenderIncremental(int32_t pulses);
+
+    TGameLocks& Locks() { return locks_; }
+    TFramePacer& Pacer() { return pacer_; }
+    TAppState& App() { return app_; }
+    int32_t State() const { return displayState_.load(); }
+    // Sets the display state; the caller holds sceneLock or takes it here.
+    void SetState(int32_t state);
+    bool Paused() const { return pause_.load(); }
+    void SetPaused(bool paused) { pause_.store(paused); }
+    os::Event& FrameEvent() { return frameEvent_; }
+    int32_t FpsMode() const { return fpsMode_.load(); }
+    void SetFpsMode(int32_t mode);
+    int32_t WindowMode() const { return modes_.windowMode; }
+    const TDisplayModes& Modes() const { return modes_; }
+    TGameThread* GameThread() { return gameThread_.get(); }
+    TWaitThread* WaitThread() { return waitThread_.get(); }
+    bool HasGameThread() const { return gameThread_ != nullptr; }
+
+    // The game thread's callbacks, invoked by the frame step (clones are kept; null removes).
+    void SetFrameCallback(const FrameCallback* callback);
+    void SetKeyCallback(const KeyCallback* callback);
+
+    // Cursor modes (under backBufferLock).
+    void SetCursorMode(int32_t mode);
+    void PushCursorMode();
+    void PopCursorMode();
+    int32_t CursorMode();
+
+    // Moves the pointer to a picture position (as if the player had moved it there).
+    void MovePointer(int32_t x, int32_t y);
+    // Asks the main thread to switch to window mode 0..2 (from any thread).
+    void PostDisplayMode(int32_t mode);
+    // Ends the game the normal way: the game thread stops and closes the window.
+    void RequestGameEnd();
+    // Asks the input unit to clear its keyboard or joypad state at the next housekeeping.
+    void RequestKeyboardReset() { keyboardResetPending_.store(true); }
+    void RequestJoypadReset() { joypadResetPending_.store(true); }
+
+    // Window messages (main thread).
+    void OnCloseRequest() override;
+    void OnEndSession() override;
+    void OnActivate(bool active) override;
+    void OnAltEnter() override;
+    void OnAppMessage(int code) override;
+    void OnInput(const os::InputRecord& record) override;
+
+    // The queued input records (for tests and the frame step).
+    size_t QueuedInputCount();
+    bool SetDisplayMode(int32_t mode);
+    int64_t FramesStepped() const { return framesStepped_.load(); }
+
+private:
+    void OnTimerTick(LuTimer& timer);
+    bool ShowDirect3D(int32_t mode);
+    void Update(int32_t pulses);
+    void DrainInput();
+    void DispatchInput(const os::InputRecord& record);
+    void CheckMouseInside();
+    void QueueInput(const os::InputRecord& record);
+    void InputHousekeeping(int32_t pulses);
+    void WaitForFrame();
+    void StartupFailed(const char* text, const char* caption);
+    void StopThreadsAndDevices();
+    void Compose();
+    void Submit();
+
+    os::AppWindow& window_;
+    TAppState& app_;
+    TWindowStart start_;
+    TDisplayModes modes_;
+    std::string iniPath_;
+    TWindowSettings windowSettings_;
+
+    std::atomic<int32_t> displayState_{kStateCreated};
+    std::atomic<bool> pause_{true};
+    os::Event frameEvent_{false};
+    std::atomic<bool> keyboardResetPending_{false};
+    std::atomic<bool> joypadResetPending_{false};
+    std::atomic<int32_t> inputPulseCounter_{0};
+    std::atomic<bool> fullRedraw_{true};
+    std::atomic<int32_t> fpsMode_{2};
+    std::atomic<bool> renderingEnabled_{false};
+    bool startupFailed_ = false;
+    bool showFps_ = false;
+
+    TGameLocks locks_;
+    TFramePacer pacer_;
+    TCursorModes cursor_;
+    std::deque<os::InputRecord> inputQueue_;  // under inputLock
+    bool mouseInside_ = false;                // step thread only
+
+    // The 1280 x 720 picture the frame is composed in (blue, green, red, unused).
+    std::vector<uint32_t> backBuffer_;
+
+    LuCallbackSlot<void, int32_t> frameCallback_;
+    LuCallbackSlot<void, int32_t, TDInputUnit*> keyCallback_;
+
+    std::unique_ptr<LuObjectRegistry> registry_;
+    std::unique_ptr<LuFileSystem> gameFiles_;
+    std::unique_ptr<LuFileSystem> scriptFiles_;
+    std::unique_ptr<LuFileSystem> bgmFiles_;
+    std::unique_ptr<LuTimer> timer_;
+    std::unique_ptr<TWaitThread> waitThread_;
+    std::unique_ptr<TGameThread> gameThread_;
+
+    std::atomic<int64_t> framesStepped_{0};
+    std::atomic<bool> frameLimitReached_{false};
+};

@@ -1,0 +1,182 @@
+// The game window's frame machinery: the timer tick, the frame step, the update, the display
+// states and the input queue.
+#include "app/GameWnd.h"
+
+#include "app/GameThread.h"
+#include "app/WaitThread.h"
+#include "engine/base/LuTimer.h"
+#include "os/OsThread.h"
+
+void CGameWnd::OnTimerTick(LuTimer&)
+{
+    if (!TimerCounts(displayState_.load()))
+        return;
+    if (pacer_.Tick())
+        frameEvent_.Pulse();
+}
+
+void CGameWnd::WaitForFrame()
+{
+    const int32_t mode = fpsMode_.load();
+    if (mode < 2)
+        frameEvent_.Wait(100);
+    else if (mode == 2)
+        window_.WaitForRefresh();  // the display's refresh paces "FULL"
+    else
+        os::SleepMs(1);            // "NOSYNC": as fast as frames can be made
+}
+
+void CGameWnd::FrameStep()
+{
+    TLockGuard step(locks_.stepLock);
+    WaitForFrame();
+    if (displayState_.load() == kStateTerminating)
+        return;
+    const TFramePacer::Step s = pacer_.Begin(fpsMode_.load(), displayState_.load() == kStateMovie);
+    InputHousekeeping(s.pulses);
+    // The achievements service runs its callbacks here when pulses > 0, once it exists.
+    if (!s.step)
+        return;
+    if (displayState_.load() != kStateTerminating) {
+        CheckMouseInside();
+        Update(s.pulses);
+        if (displayState_.load() != kStateMovie) {
+            if (fullRedraw_.load())
+                RenderFrame();
+            else
+                RenderIncremental(s.pulses);
+        }
+    }
+    const int64_t stepped = framesStepped_.fetch_add(s.pulses) + s.pulses;
+    const int64_t limit = start_.frameLimit;
+    if (limit > 0 && stepped >= limit && !frameLimitReached_.exchange(true))
+        RequestGameEnd();
+}
+
+void CGameWnd::InputHousekeeping(int32_t pulses)
+{
+    if (inputPulseCounter_.fetch_add(pulses) + pulses > 30) {
+        inputPulseCounter_.store(0);
+        // The input unit clears its keyboard state here when keyboardResetPending_ asks for it.
+    }
+}
+
+void CGameWnd::Update(int32_t pulses)
+{
+    const int32_t state = displayState_.load();
+    if (state != kStateTransition)
+        DrainInput();
+    if (ShowsPanels(state) && !pause_.load() && pulses >= 1) {
+        TLockGuard scene(locks_.sceneLock);
+        // The root panel's animations advance by `pulses` here once the panel tree is attached.
+    }
+    if (state != kStateTransition && !pause_.load()) {
+        // The input unit polls its devices here once it exists.
+        TDInputUnit* input = nullptr;
+        if (keyCallback_.IsSet())
+            keyCallback_.Invoke(pulses, input);
+        if (frameCallback_.IsSet())
+            frameCallback_.Invoke(pulses);
+    }
+    if (state == kStateTransition && !pause_.load()) {
+        // Without a transition object the transition has nothing to show and is over at once.
+        if (TGameThread* game = gameThread_.get()) {
+            game->SetNextAction(0);
+            pause_.store(true);
+            game->SetUnitDone();
+        }
+    }
+    if (pulses >= 1) {
+        TLockGuard audio(locks_.audioLock);
+        // The audio channels advance their fades by `pulses` here once they exist.
+    }
+}
+
+void CGameWnd::DrainInput()
+{
+    for (;;) {
+        if (pause_.load())
+            return;
+        os::InputRecord r;
+        {
+            TLockGuard input(locks_.inputLock);
+            if (inputQueue_.empty())
+                return;
+            r = inputQueue_.front();
+            inputQueue_.pop_front();
+        }
+        DispatchInput(r);
+    }
+}
+
+void CGameWnd::DispatchInput(const os::InputRecord& record)
+{
+    const bool mouse = record.kind <= os::kInputMouseLeave;
+    if (mouse && CursorMode() < -1)
+        return;
+    // The root panel turns the record into its mouse, wheel, enter, leave, key or character
+    // event here once the panel tree is attached.
+}
+
+void CGameWnd::CheckMouseInside()
+{
+    const os::PointerState p = window_.Pointer();
+    if (p.inside == mouseInside_)
+        return;
+    mouseInside_ = p.inside;
+    os::InputRecord r;
+    r.kind = p.inside ? os::kInputMouseEnter : os::kInputMouseLeave;
+    if (p.inside) {
+        r.x = p.x;
+        r.y = p.y;
+    }
+    TLockGuard input(locks_.inputLock);
+    inputQueue_.push_back(r);
+}
+
+void CGameWnd::OnInput(const os::InputRecord& record)
+{
+    QueueInput(record);
+}
+
+void CGameWnd::QueueInput(const os::InputRecord& record)
+{
+    if (!QueuesWindowInput(displayState_.load()))
+        return;
+    TLockGuard input(locks_.inputLock);
+    inputQueue_.push_back(record);
+}
+
+size_t CGameWnd::QueuedInputCount()
+{
+    TLockGuard input(locks_.inputLock);
+    return inputQueue_.size();
+}
+
+void CGameWnd::EnterState(int32_t state)
+{
+    if (displayState_.load() == state)
+        return;
+    // The root panel is initialised (when it is not yet) and its cursor position refreshed here
+    // once the panel tree is attached.
+    {
+        TLockGuard input(locks_.inputLock);
+        inputQueue_.clear();
+    }
+    pacer_.Clear();
+    SetState(state);
+    if (ShowsPanels(state)) {
+        RenderFrame();
+    } else if (state == kStateLoading) {
+        {
+            TLockGuard backBuffer(locks_.backBufferLock);
+            std::fill(backBuffer_.begin(), backBuffer_.end(), 0u);
+        }
+        RenderFrame();
+        if (waitThread_)
+            waitThread_->Resume();
+    } else if (state == kStateFrozen) {
+        if (waitThread_)
+            waitThread_->Resume();
+    }
+}

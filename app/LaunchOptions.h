@@ -1,0 +1,19 @@
+// The command line: the game's switches and the development switches for headless runs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TLaunchOptions {
+    bool windowed = false;     // "-WINDOW" or "/WINDOW", any letter case
+    bool showFps = false;      // "-FPS" or "/FPS"
+    bool headless = false;     // --headless: dummy video and audio drivers
+    int64_t frameLimit = 0;    // --frames N: end normally after N frames of game time (0: no limit)
+    std::string dataDir;       // --data DIR: the folder the game's data files are read from
+    std::string error;         // not empty: the command line is unusable (the text says why)
+    std::vector<std::string> switchesSeen;  // the game switches as compared, for the debug output
+};
+
+// args are the arguments after the program name.
+TLaunchOptions ParseLaunchOptions(const std::vector<std::string>& args);
