@@ -63,6 +63,8 @@ public:
 private:
 
     void DecodeBlock(const uint8_t* block, int16_t* out) override {
+        // Far above anything a real encoder produces, low enough that products stay small.
+        static constexpr int64_t kMaxDelta = 1 << 20;
         static constexpr int32_t kAdapt[16] = {230, 230, 230, 230, 307, 409, 512, 614,
                                                768, 614, 512, 409, 307, 230, 230, 230};
         const int ch = output_.channels;
@@ -83,12 +85,12 @@ private:
             const int c = int(i % ch);
             const int code = (i & 1) ? (p[i / 2] & 0x0F) : (p[i / 2] >> 4);
             const int32_t signedCode = code >= 8 ? code - 16 : code;
-            int32_t predicted = (s1[c] * c1[c] + s2[c] * c2[c]) >> 8;
-            predicted = Clamp16(predicted + signedCode * delta[c]);
+            // 64-bit arithmetic: damaged blocks can carry any coefficient and let delta grow.
+            const int64_t predicted = (int64_t(s1[c]) * c1[c] + int64_t(s2[c]) * c2[c]) >> 8;
             s2[c] = s1[c];
-            s1[c] = predicted;
-            delta[c] = std::max<int32_t>(16, (kAdapt[code] * delta[c]) >> 8);
-            out[2 * ch + i] = int16_t(predicted);
+            s1[c] = Clamp16(int32_t(std::clamp<int64_t>(predicted + int64_t(signedCode) * delta[c], -32768, 32767)));
+            delta[c] = int32_t(std::clamp<int64_t>((int64_t(kAdapt[code]) * delta[c]) >> 8, 16, kMaxDelta));
+            out[2 * ch + i] = int16_t(s1[c]);
         }
     }
 

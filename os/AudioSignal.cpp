@@ -29,9 +29,12 @@ bool OsAudioSignal::IsRaised(int index) const {
 
 void OsAudioSignal::Wake() { wake_.release(); }
 
-int OsAudioSignal::TakeLowest(uint32_t mask) {
+bool OsAudioSignal::AnyRaised(int count) const { return (raised_.load() & MaskBelow(count)) != 0; }
+
+int OsAudioSignal::TakeLowest(uint32_t mask, std::atomic<bool>* busy) {
     uint32_t seen = raised_.load(std::memory_order_acquire);
     while ((seen & mask) != 0) {
+        if (busy) busy->store(true);
         const int index = std::countr_zero(seen & mask);
         const uint32_t bit = 1u << index;
         if (raised_.compare_exchange_weak(seen, seen & ~bit, std::memory_order_acq_rel)) return index;
@@ -39,12 +42,12 @@ int OsAudioSignal::TakeLowest(uint32_t mask) {
     return kTimeout;
 }
 
-int OsAudioSignal::WaitAny(int count, uint32_t timeoutMs) {
+int OsAudioSignal::WaitAny(int count, uint32_t timeoutMs, std::atomic<bool>* busy) {
     const uint32_t mask = MaskBelow(count);
-    const int now = TakeLowest(mask);
+    const int now = TakeLowest(mask, busy);
     if (now != kTimeout) return now;
     // Each raise posts once, so a post may belong to an event already taken; one wake-up is
     // enough either way: look once more and let the caller loop.
     if (!wake_.try_acquire_for(std::chrono::milliseconds(timeoutMs))) return kTimeout;
-    return TakeLowest(mask);
+    return TakeLowest(mask, busy);
 }

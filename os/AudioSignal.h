@@ -20,11 +20,14 @@ public:
     // Wakes a waiter without raising anything; it then answers kTimeout.
     void Wake();
     // Takes the lowest raised event below `count` (clearing it), or answers kTimeout when none was
-    // raised within timeoutMs or the waiter was woken.
-    int WaitAny(int count, uint32_t timeoutMs);
+    // raised within timeoutMs or the waiter was woken. When `busy` is given it is set before an
+    // event is taken, so an observer never sees "nothing raised, nobody busy" in between.
+    int WaitAny(int count, uint32_t timeoutMs, std::atomic<bool>* busy = nullptr);
+    // Whether any event below `count` is raised.
+    bool AnyRaised(int count) const;
 
 private:
-    int TakeLowest(uint32_t mask);
+    int TakeLowest(uint32_t mask, std::atomic<bool>* busy);
 
     std::atomic<uint32_t> raised_{0};
     std::counting_semaphore<> wake_{0};

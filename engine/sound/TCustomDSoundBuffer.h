@@ -54,6 +54,7 @@ public:
     uint32_t BufferSize() const { return size_; }
     TDSound* Owner() const { return owner_; }
     OsAudioVoice* Voice() const { return voice_.get(); }
+    TDSoundThread* Thread() const { return thread_.get(); }
 
     // The device is going away: release the voice and forget the device.
     void DetachFromDevice();

@@ -162,7 +162,12 @@ uint32_t TDSoundStream::GetPlayPosition() {
     const uint32_t cursor = voice_->GetCurrentPosition();
     const uint32_t quarter = std::min(cursor / quarterBytes_, 3u);
     uint64_t pos = uint64_t(quarterStart_[quarter]) + cursor % quarterBytes_;
-    if (loop_ && wrapLength_ != 0 && pos >= wrapLength_) pos = pos % wrapLength_ + loopStart;
+    if (loop_ && wrapLength_ != 0 && pos >= wrapLength_) {
+        // Past the wrap the stream replays loopStart..wrap; a cursor more than one loop past
+        // the wrap (a loop shorter than a quarter) must wrap as many times.
+        const uint64_t span = wrapLength_ > loopStart ? wrapLength_ - loopStart : 0;
+        pos = span ? loopStart + (pos - wrapLength_) % span : pos % wrapLength_;
+    }
     return uint32_t(std::min<uint64_t>(pos, UINT32_MAX));
 }
 

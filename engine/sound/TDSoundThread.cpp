@@ -1,5 +1,7 @@
 #include "engine/sound/TDSoundThread.h"
 
+#include <chrono>
+
 TDSoundThread::TDSoundThread(int32_t eventCount, const Callback& callback)
     : eventCount_(eventCount == 5 ? 5 : 1) {
     callback_.Set(callback);
@@ -23,13 +25,26 @@ void TDSoundThread::End() {
 
 void TDSoundThread::Execute() {
     while (!ending_.load()) {
-        const int index = events_.WaitAny(eventCount_, 100);
-        if (index < 0 || ending_.load()) continue;
-        lastEvent_.store(index);
-        try {
-            callback_.Invoke(this, index);
-        } catch (...) {
-            // A failing handler must not take the sound thread down; the next event is served.
+        const int index = events_.WaitAny(eventCount_, 100, &busy_);
+        if (index >= 0 && !ending_.load()) {
+            lastEvent_.store(index);
+            try {
+                callback_.Invoke(this, index);
+            } catch (...) {
+                // A failing handler must not take the sound thread down; the next event is served.
+            }
         }
+        busy_.store(false);
     }
+}
+
+bool TDSoundThread::WaitIdle(uint32_t timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    // Pending events first: the thread marks itself busy before it clears the one it takes.
+    while (events_.AnyRaised(eventCount_) || busy_.load()) {
+        if (!thread_.joinable() || ending_.load()) return false;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::yield();
+    }
+    return true;
 }

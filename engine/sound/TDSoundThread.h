@@ -29,6 +29,9 @@ public:
     int32_t LastEvent() const { return lastEvent_.load(); }
     void ResetEvent(int32_t index) { events_.Reset(index); }
     bool IsCurrentThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+    // Waits until no event is pending and no callback runs (true), or for timeoutMs (false).
+    // Lets a caller that drives the mixer by hand keep the thread in step with it.
+    bool WaitIdle(uint32_t timeoutMs);
 
 protected:
     virtual void Execute();
@@ -39,5 +42,6 @@ private:
     std::atomic<int32_t> lastEvent_{-1};
     LuCallbackSlot<void, TDSoundThread*, int32_t> callback_;
     std::atomic<bool> ending_{false};
+    std::atomic<bool> busy_{false};
     std::thread thread_;
 };
