@@ -45,6 +45,9 @@ LANGUAGE_PICTURES = {
     **{f"Menu{i:02d}": (322, 5 * 44) for i in range(1, 10)},
     "CalWeek": (154, 7 * 60),
 }
+# Backgrounds: name -> (width, height); animations hold their frames stacked vertically.
+BACKGROUNDS = {**{f"bg{n:03d}": (1280, 720) for n in (10, 11, 12, 14, 20, 30, 34, 900)},
+               **{f"an014{v}": (1280, 1440) for v in "abcd"}}
 # Added onto the screen by the halo transition: 24-bit pictures of these sizes.
 HALO_PICTURES = {"HaloBack": (1280, 720), "HaloBlueB": (256, 256), "HaloYellowB": (128, 128),
                  "HaloYellowS": (96, 96), "HaloBlueS": (192, 192), "HaloGreen": (160, 160)}
@@ -174,6 +177,23 @@ class Checks:
         w, h, bits, _, _ = read_bmp(os.path.join(folder, "Snow.bmp"))
         self.assertEqual((w, h, bits), (44, 14, 24))
 
+    def check_backgrounds(self, folder, game_folder):
+        for name, size in BACKGROUNDS.items():
+            with self.subTest(background=name):
+                w, h, depth, colour = read_png_header(os.path.join(folder, name + ".png"))
+                self.assertEqual((w, h, depth), size + (8,))
+                self.assertIn(colour, (2, 6))
+        # Every animation row names a picture that exists, with frames that fill it exactly.
+        lines = read_bytes(os.path.join(game_folder, "BGAnime.csv")).decode("utf-8").splitlines()
+        self.assertTrue(lines[0].startswith("ROW,#"), "a marker column must come first")
+        rows = [line.split(",") for line in lines[1:] if line.startswith("#")]
+        self.assertTrue(rows)
+        for _, picture, variant, frames, wait in rows:
+            name = f"an{int(picture):03d}{variant}"
+            self.assertIn(name, BACKGROUNDS)
+            self.assertEqual(BACKGROUNDS[name][1], 720 * int(frames))
+            self.assertGreater(int(wait), 0)
+
     def check_system_sounds(self, folder):
         for name in SYSTEM_SOUNDS:
             with self.subTest(sound=name):
@@ -232,6 +252,7 @@ class Generation(unittest.TestCase, Checks):
         self.check_animations(game)
         self.check_transition_data(game)
         self.check_language_pictures(os.path.join(self.game, "Game_Cn_Pak"))
+        self.check_backgrounds(os.path.join(self.game, "EvBG_Pak"), game)
         channels, rate, seconds = read_ogg(os.path.join(self.game, "BGM", "Track14.bgm"))
         self.assertEqual(channels, 2)
         self.assertGreater(seconds, 10.0)

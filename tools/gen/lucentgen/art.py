@@ -31,15 +31,15 @@ def hex_rgb(text):
 
 def grid(width, height):
     """Pixel-centre coordinates as float arrays (y, x)."""
-    ys, xs = np.mgrid[0:height, 0:width].astype(np.float64)
-    return ys + 0.5, xs + 0.5
+    ys, xs = np.mgrid[0:height, 0:width].astype(np.float32)
+    return ys + np.float32(0.5), xs + np.float32(0.5)
 
 
 def gradient(t, stops):
     """Maps t (any shape, 0..1) through colour stops [(position, (r, g, b)), ...] to (..., 3)."""
     positions = np.array([p for p, _ in stops])
-    colours = np.array([c for _, c in stops], dtype=np.float64)
-    out = np.empty(t.shape + (3,))
+    colours = np.array([c for _, c in stops], dtype=np.float32)
+    out = np.empty(t.shape + (3,), dtype=np.float32)
     for ch in range(3):
         out[..., ch] = np.interp(t, positions, colours[:, ch])
     return out
@@ -64,18 +64,19 @@ def to_image(rgb, alpha=None):
 
 
 def from_image(image):
-    return np.asarray(image.convert("RGB"), dtype=np.float64)
+    return np.asarray(image.convert("RGB"), dtype=np.float32)
 
 
 def blend(base, colour, weight):
     """base (h, w, 3) mixed towards colour (3,) or (h, w, 3) by weight (h, w) in 0..1."""
-    w = weight[..., None]
-    return base * (1.0 - w) + np.asarray(colour, dtype=np.float64) * w
+    w = np.asarray(weight, dtype=np.float32)[..., None]
+    return base + (np.asarray(colour, dtype=np.float32) - base) * w
 
 
 def add_light(base, colour, weight):
     """Additive light, clipped at white."""
-    return np.minimum(255.0, base + np.asarray(colour, dtype=np.float64) * weight[..., None])
+    light = np.asarray(colour, dtype=np.float32) * np.asarray(weight, dtype=np.float32)[..., None]
+    return np.minimum(np.float32(255.0), base + light)
 
 
 def radial_glow(width, height, cx, cy, radius, power=2.0):
@@ -91,7 +92,7 @@ def shape_mask(width, height, draw, scale=4, blur=0.0):
     small = big.resize((width, height), Image.LANCZOS)
     if blur > 0:
         small = small.filter(ImageFilter.GaussianBlur(blur))
-    return np.asarray(small, dtype=np.float64) / 255.0
+    return np.asarray(small, dtype=np.float32) / np.float32(255.0)
 
 
 def text_mask(width, height, text, font_path, size, xy, anchor="la", spacing=0, blur=0.0,
@@ -116,12 +117,12 @@ def text_mask(width, height, text, font_path, size, xy, anchor="la", spacing=0, 
             x += draw.textlength(ch, font=face) + spacing
     if blur > 0:
         img = img.filter(ImageFilter.GaussianBlur(blur))
-    return np.asarray(img, dtype=np.float64) / 255.0
+    return np.asarray(img, dtype=np.float32) / np.float32(255.0)
 
 
 def blur_mask(mask, radius):
     img = Image.fromarray(np.clip(mask * 255.0, 0, 255).astype(np.uint8), "L")
-    return np.asarray(img.filter(ImageFilter.GaussianBlur(radius)), dtype=np.float64) / 255.0
+    return np.asarray(img.filter(ImageFilter.GaussianBlur(radius)), dtype=np.float32) / np.float32(255.0)
 
 
 def stars(width, height, rng, count, max_y, size_range=(0.6, 1.8)):

@@ -64,7 +64,7 @@ def write_png(path, image):
     if image.mode not in ("RGB", "RGBA"):
         image = image.convert("RGBA" if "A" in image.mode else "RGB")
     ensure_dir(path)
-    image.save(path, "PNG", compress_level=9)
+    image.save(path, "PNG", compress_level=6)
 
 
 def write_wav(path, samples, rate):
