@@ -3,5 +3,7 @@ object AvgUnit: TAvgUnit
     AutoSize = False
     SizeX = 1280
     SizeY = 720
+    OffsetX = 0
+    OffsetY = 0
   end
 end

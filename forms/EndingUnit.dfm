@@ -1,0 +1,9 @@
+object EndingUnit: TEndingUnit
+  object EndingPanel: TVxRGBPanel
+    AutoSize = False
+    SizeX = 1280
+    SizeY = 720
+    OffsetX = 0
+    OffsetY = 0
+  end
+end

@@ -1,0 +1,183 @@
+object TitleMenu: TTitleMenu
+  object TitleMenuPanel: TVxRGBPanel
+    KeyControl = True
+    AutoSize = False
+    SizeX = 1280
+    SizeY = 720
+    OffsetX = 0
+    OffsetY = 0
+  end
+  object TitleMenu: TVxRGBPanel
+    Parent = TitleMenuPanel
+    SizeX = 1280
+    SizeY = 720
+    OffsetX = 0
+    OffsetY = 0
+    Text = 'TitleBack.png'
+  end
+  object BtnStart: TVxRGBBtn
+    Parent = TitleMenu
+    SizeX = 240
+    SizeY = 40
+    OffsetX = 105
+    OffsetY = 46
+    NumBlock = 3
+    Text = 'TitleStart.png'
+    Tag = 0
+    PatFocus = 1
+    PatDisable = 1
+    AnimeWait = 8
+  end
+  object BtnLoad: TVxRGBBtn
+    Parent = TitleMenu
+    SizeX = 240
+    SizeY = 40
+    OffsetX = 105
+    OffsetY = 93
+    NumBlock = 3
+    Text = 'TitleLoad.png'
+    Tag = 1
+    PatFocus = 1
+    PatDisable = 1
+    AnimeWait = 8
+  end
+  object BtnAlbum: TVxRGBBtn
+    Parent = TitleMenu
+    SizeX = 240
+    SizeY = 40
+    OffsetX = 105
+    OffsetY = 169
+    NumBlock = 3
+    Text = 'TitleAlbum.png'
+    Tag = 2
+    PatFocus = 1
+    PatDisable = 1
+    AnimeWait = 8
+  end
+  object BtnMusic: TVxRGBBtn
+    Parent = TitleMenu
+    SizeX = 240
+    SizeY = 40
+    OffsetX = 105
+    OffsetY = 216
+    NumBlock = 3
+    Text = 'TitleMusic.png'
+    Tag = 3
+    PatFocus = 1
+    PatDisable = 1
+    AnimeWait = 8
+  end
+  object BtnFreePlay: TVxRGBBtn
+    Parent = TitleMenu
+    SizeX = 240
+    SizeY = 40
+    OffsetX = 105
+    OffsetY = 295
+    NumBlock = 3
+    Text = 'TitleFree.png'
+    Tag = 4
+    PatFocus = 1
+    PatDisable = 1
+    AnimeWait = 8
+  end
+  object BtnScore: TVxRGBBtn
+    Parent = TitleMenu
+    SizeX = 240
+    SizeY = 40
+    OffsetX = 105
+    OffsetY = 371
+    NumBlock = 3
+    Text = 'TitleScore.png'
+    Tag = 5
+    PatFocus = 1
+    PatDisable = 1
+    AnimeWait = 8
+  end
+  object BtnConfig: TVxRGBBtn
+    Parent = TitleMenu
+    SizeX = 240
+    SizeY = 40
+    OffsetX = 105
+    OffsetY = 447
+    NumBlock = 3
+    Text = 'TitleOption.png'
+    Tag = 6
+    PatFocus = 1
+    PatDisable = 1
+    AnimeWait = 8
+  end
+  object BtnExit: TVxRGBBtn
+    Parent = TitleMenu
+    SizeX = 240
+    SizeY = 40
+    OffsetX = 105
+    OffsetY = 523
+    NumBlock = 3
+    Text = 'TitleQuit.png'
+    Tag = 7
+    PatFocus = 1
+    PatDisable = 1
+    AnimeWait = 8
+  end
+  object SideWin: TVxRGBPanel
+    Parent = TitleMenuPanel
+    Visible = False
+    AutoSize = False
+    SizeX = 1280
+    SizeY = 720
+    OffsetX = 0
+    OffsetY = 0
+  end
+  object SideFrame: TVxRGBPanel
+    Parent = SideWin
+    SizeX = 412
+    SizeY = 257
+    OffsetX = 441
+    OffsetY = 268
+    Text = 'TitleSidewind.png'
+  end
+  object SideBtnDacapo: TVxRGBBtn
+    Parent = SideFrame
+    SizeX = 240
+    SizeY = 48
+    OffsetX = 86
+    OffsetY = 57
+    NumBlock = 3
+    Text = 'TitleDacapo.png'
+    PatFocus = 1
+    PatDisable = 1
+  end
+  object SideBtnAlfine: TVxRGBBtn
+    Parent = SideFrame
+    SizeX = 240
+    SizeY = 48
+    OffsetX = 103
+    OffsetY = 131
+    NumBlock = 3
+    Text = 'TitleAlfine.png'
+    PatFocus = 1
+    PatDisable = 1
+  end
+  object ExeTimeText: TVxRGBText
+    Parent = TitleMenu
+    Visible = False
+    AutoSize = False
+    SizeX = 200
+    SizeY = 16
+    OffsetX = 8
+    OffsetY = 680
+    FontSize = 16
+    Font.Name = 'FixedSys'
+  end
+  object ScrTimeText: TVxRGBText
+    Parent = TitleMenu
+    Visible = False
+    AutoSize = False
+    SizeX = 200
+    SizeY = 16
+    OffsetX = 8
+    OffsetY = 698
+    FontSize = 16
+    Font.Name = 'FixedSys'
+  end
+end
