@@ -272,8 +272,8 @@ void ScriptEngine::Execute(uint16_t op)
     case kDupSecond: {
         const int32_t a = Pop(), b = Pop();
         Push(b);
-        Push(a);
         Push(b);
+        Push(a);
         return;
     }
     case kSwapUnder: {
