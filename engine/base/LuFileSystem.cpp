@@ -137,8 +137,9 @@ void LuFileSystem::Unmount()
 std::string LuFileSystem::FolderFilePath(int32_t source, const std::string& utf8Name) const
 {
     const std::string& folder = source == 1 ? nativeFolder1_ : nativeFolder2_;
-    std::string path = LuNativeJoin(folder, utf8Name);
-    return LuNativePathKind(path) == LuPathKind::kFile ? path : std::string();
+    LuPathKind kind = LuPathKind::kMissing;
+    std::string path = LuNativeJoin(folder, utf8Name, &kind);
+    return kind == LuPathKind::kFile ? path : std::string();
 }
 
 int32_t LuFileSystem::LocateInFolders(const LuStrA& name, std::string* path) const

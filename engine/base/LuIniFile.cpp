@@ -134,7 +134,9 @@ bool LuIniFile::SaveTo(const std::function<bool(std::string_view)>& writer) cons
 {
     for (const Section& section : sections_) {
         if (&section != &sections_.front()) {
-            std::string header = "[" + section.name.Str() + "]\r\n";
+            std::string header("[");
+            header.append(section.name.View());
+            header.append("]\r\n");
             if (!writer(header))
                 return false;
         }

@@ -13,13 +13,16 @@
 std::string LuNativePath(std::u16string_view enginePath);
 std::string LuNativePath(const LuStrW& enginePath);
 
+enum class LuPathKind { kMissing, kFile, kDirectory };
+
 // Joins a native folder (possibly empty = current folder) and one entry name, finding the
-// entry ignoring the case of A-Z when the exact name does not exist.
-std::string LuNativeJoin(const std::string& folder, std::string_view entryName);
+// entry ignoring the case of A-Z when the exact name does not exist; kind, when given, tells
+// what the joined path is. Folder listings used for this are cached and read again when the
+// folder changes.
+std::string LuNativeJoin(const std::string& folder, std::string_view entryName, LuPathKind* kind = nullptr);
 
 // True when name may be looked up inside a mounted folder: not empty, not absolute, no "\",
 // "/", ":" or NUL, and not "." or "..".
 bool LuIsSafeEntryName(std::string_view name);
 
-enum class LuPathKind { kMissing, kFile, kDirectory };
 LuPathKind LuNativePathKind(const std::string& nativePath);

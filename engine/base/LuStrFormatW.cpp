@@ -69,11 +69,14 @@ bool ParseSpec(const char16_t*& p, va_list& args, Spec& spec)
 
 std::string NarrowSpec(const Spec& spec, const char* length)
 {
-    std::string out = "%" + spec.flags;
+    std::string out("%");
+    out.append(spec.flags);
     if (spec.width >= 0)
-        out += std::to_string(spec.width);
-    if (spec.precision >= 0)
-        out += "." + std::to_string(spec.precision);
+        out.append(std::to_string(spec.width));
+    if (spec.precision >= 0) {
+        out.push_back('.');
+        out.append(std::to_string(spec.precision));
+    }
     out += length;
     out.push_back(spec.conversion);
     return out;

@@ -84,6 +84,18 @@ TEST_F(FolderFixture, LocatePrefersTheFirstSourceAndIgnoresCase)
     EXPECT_EQ(empty->GetSize(), 0);
 }
 
+TEST_F(FolderFixture, FilesAddedAfterALookupAreFoundInAnyCase)
+{
+    LuFileSystem files;
+    files.MountFolder(Folder("First"));
+    EXPECT_EQ(files.Locate("LATE.TXT"), 0);
+    WriteFile(dir_.File("First/late.txt"), "late");
+    EXPECT_EQ(files.Locate("LATE.TXT"), 1);
+    std::filesystem::remove(dir_.File("First/late.txt"));
+    EXPECT_EQ(files.Locate("LATE.TXT"), 0);
+    EXPECT_EQ(files.Load("Late.txt"), nullptr);
+}
+
 TEST_F(FolderFixture, NamesThatCouldLeaveTheFolderAreNotFound)
 {
     LuFileSystem files;
