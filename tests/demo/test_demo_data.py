@@ -194,6 +194,22 @@ class Checks:
             self.assertEqual(BACKGROUNDS[name][1], 720 * int(frames))
             self.assertGreater(int(wait), 0)
 
+    def check_characters(self, folder, game_folder):
+        """Each portrait has eye and mouth overlays of two frames that the tables place inside it."""
+        for table, prefix in (("EyeAnime.csv", "eye"), ("FeaAnime.csv", "fea")):
+            lines = read_bytes(os.path.join(game_folder, table)).decode("utf-8").splitlines()
+            self.assertTrue(lines[0].startswith("ROW,#"))
+            rows = [line.split(",") for line in lines[1:] if line.startswith("#")]
+            self.assertEqual({int(r[1]) for r in rows}, {1, 2, 3})
+            for _, number, x, y in rows:
+                with self.subTest(table=table, character=number):
+                    cw, ch, _, colour = read_png_header(os.path.join(folder, f"chr{int(number):03d}.png"))
+                    self.assertEqual(colour, 6, "portraits need alpha")
+                    ow, oh, _, _ = read_png_header(os.path.join(folder, f"{prefix}{int(number):03d}.png"))
+                    self.assertEqual(oh % 2, 0, "two frames stacked")
+                    self.assertLessEqual(int(x) + ow, cw)
+                    self.assertLessEqual(int(y) + oh // 2, ch)
+
     def check_system_sounds(self, folder):
         for name in SYSTEM_SOUNDS:
             with self.subTest(sound=name):
@@ -253,6 +269,7 @@ class Generation(unittest.TestCase, Checks):
         self.check_transition_data(game)
         self.check_language_pictures(os.path.join(self.game, "Game_Cn_Pak"))
         self.check_backgrounds(os.path.join(self.game, "EvBG_Pak"), game)
+        self.check_characters(os.path.join(self.game, "EvCG_Pak"), game)
         channels, rate, seconds = read_ogg(os.path.join(self.game, "BGM", "Track14.bgm"))
         self.assertEqual(channels, 2)
         self.assertGreater(seconds, 10.0)

@@ -29,8 +29,9 @@ ARCHIVES = {
     "EvSE": ("EvSE.pak", "EvSE_Pak"),
     "BGM": None,
 }
-# Archives the engine mounts in pairs: both packs must exist, or it falls back to both folders.
 ALWAYS_PRESENT = ("Game", "Game_Cn", "Script_Cn", "BGM")
+# Archives the engine mounts in pairs: both packs must exist, or it falls back to both folders.
+PARTNERS = {"Game": "Game_Cn", "Game_Cn": "Game", "EvCG": "EvCG_Cn", "EvCG_Cn": "EvCG"}
 MANIFEST = ".assembled.json"
 
 
@@ -49,6 +50,9 @@ def collect(stage):
                 if name in files:
                     sys.exit(f"assemble: {archive}/{name} is made by two groups")
                 files[name] = os.path.join(group_dir, archive, name)
+    for archive in list(archives):
+        if archive in PARTNERS:
+            archives.setdefault(PARTNERS[archive], {})
     return archives
 
 
