@@ -143,8 +143,8 @@ bool SetFullName(Entry& entry, std::string_view fullName)
         return false; // "name." would come back as "name"
     std::memset(entry.name, 0, sizeof entry.name);
     std::memset(entry.ext, 0, sizeof entry.ext);
-    std::memcpy(entry.name, base.data(), base.size());
-    std::memcpy(entry.ext, ext.data(), ext.size());
+    base.copy(entry.name, base.size());
+    ext.copy(entry.ext, ext.size());
     return true;
 }
 
