@@ -6,6 +6,7 @@
 
 Formats are read here from the file bytes (not through PIL), the way the engine's loaders see them.
 """
+import json
 import os
 import struct
 import subprocess
@@ -274,6 +275,25 @@ class Generation(unittest.TestCase, Checks):
         self.assertEqual(channels, 2)
         self.assertGreater(seconds, 10.0)
 
+    def test_every_route_of_the_story_ends(self):
+        """Plays the story without a window along each route: every route reaches an ending and
+        the title again, and each of the story's endings is reached by some route."""
+        scripts = os.path.join(self.runs[0], "story", "Script_Cn")
+        if not os.path.isfile(os.path.join(scripts, "Scene.tbl")):
+            self.skipTest("lucent-tool cannot compile scripts yet")
+        # (first choice, evening place on the map, music game result) -> ending
+        routes = [("1", "1", "45", 1), ("1", "5", "45", 0), ("2", "3", "10", 1), ("3", "5", "59", 0),
+                  ("3", "1", "39", 1), ("2", "1", "40", 0)]
+        for choice, place, music, ending in routes:
+            with self.subTest(choice=choice, place=place, music=music):
+                commands = run_story(scripts, "a01", ["--choose", f"{choice},{place}", "--music-result", music])
+                names = [c["cmd"] for c in commands]
+                self.assertEqual(names[-1], "GoTitle")
+                self.assertIn({"cmd": "ShowEnding", "args": [ending]}, commands)
+        epilogue = [c["cmd"] for c in run_story(scripts, "t01", [])]
+        self.assertIn("ShowEnding", epilogue)
+        self.assertEqual(epilogue[-1], "GoTitle")
+
     def test_sources_stay_small(self):
         # Only sources are kept in the repository; everything large is generated.
         repo = ARGS["repo"]
@@ -281,6 +301,13 @@ class Generation(unittest.TestCase, Checks):
             for name, path in all_files(os.path.join(repo, folder)).items():
                 if "__pycache__" not in name:
                     self.assertLess(os.path.getsize(path), 1 << 20, f"{folder}/{name}")
+
+
+def run_story(scripts, scene, extra):
+    out = subprocess.run([ARGS["tool"], "script", "run", scripts, "--scene", scene, *extra],
+                         capture_output=True, text=True)
+    assert out.returncode == 0, f"script run {scene} {extra}: {out.returncode} {out.stderr}"
+    return [json.loads(line) for line in out.stdout.splitlines() if line.strip()]
 
 
 def pack_names(tool, pack):
