@@ -28,6 +28,7 @@ public:
     LuStrA(const char* text);
     LuStrA(const char* bytes, int32_t count);
     LuStrA(std::string_view bytes);
+    LuStrA(const std::string& bytes) : LuStrA(std::string_view(bytes)) {}
     LuStrA(const LuStrA&) = default;
     LuStrA(LuStrA&&) noexcept = default;
     LuStrA& operator=(const LuStrA&) = default;
@@ -122,6 +123,7 @@ public:
     LuStrW(const char16_t* text);
     LuStrW(const char16_t* units, int32_t count);
     LuStrW(std::u16string_view units);
+    LuStrW(const std::u16string& units) : LuStrW(std::u16string_view(units)) {}
     LuStrW(const LuStrW&) = default;
     LuStrW(LuStrW&&) noexcept = default;
     LuStrW& operator=(const LuStrW&) = default;
