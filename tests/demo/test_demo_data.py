@@ -48,7 +48,10 @@ LANGUAGE_PICTURES = {
 }
 # Backgrounds: name -> (width, height); animations hold their frames stacked vertically.
 BACKGROUNDS = {**{f"bg{n:03d}": (1280, 720) for n in (10, 11, 12, 14, 20, 30, 34, 900)},
-               **{f"an014{v}": (1280, 1440) for v in "abcd"}}
+               **{f"an014{v}": (1280, 1440) for v in "abcd"},
+               # Event pictures; 503 is shown in two halves side by side, 504 in two halves one above the other.
+               "bg500": (1280, 720), "bg501": (1280, 720), "bg502": (1280, 720), "bg503": (2560, 720),
+               "bg504": (1280, 1440)}
 # Added onto the screen by the halo transition: 24-bit pictures of these sizes.
 HALO_PICTURES = {"HaloBack": (1280, 720), "HaloBlueB": (256, 256), "HaloYellowB": (128, 128),
                  "HaloYellowS": (96, 96), "HaloBlueS": (192, 192), "HaloGreen": (160, 160)}

@@ -17,7 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import importlib  # noqa: E402
 
 # Group name -> module in lucentgen with generate(demo_dir, out_dir, tool).
-GROUPS = ["characters", "dialog", "effects", "masks", "music", "scenes", "sounds", "story", "system", "title", "windows"]
+GROUPS = ["cgs", "characters", "dialog", "effects", "masks", "music", "scenes", "sounds", "story", "system", "title", "windows"]
 
 
 def main():
