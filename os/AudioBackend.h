@@ -14,6 +14,9 @@ public:
     virtual void Pause() = 0;
     // Frames per callback as the device granted them.
     virtual uint32_t BufferFrames() const = 0;
+    // True for drivers that count a buffer as played when the callback returns it (SDL's dummy
+    // and disk drivers): they have no output latency to subtract.
+    virtual bool PlaysOnReturn() const = 0;
 };
 
 // Opens SDL's audio device with `driver` ("" for the default, "dummy", "disk") at `rate`, 16-bit

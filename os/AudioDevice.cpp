@@ -52,9 +52,9 @@ bool OsAudioDevice::OpenBackend() {
                                                                  : "";
     backend_ = OsOpenSdlAudio(driver, config_.diskFile, format_.rate, config_.bufferFrames, mixer_.get());
     if (!backend_) return false;
-    // The dummy and disk drivers "play" a buffer when the callback returns it; a sound card holds
-    // about two more buffers before they are heard.
-    const uint32_t guess = config_.output == OsAudioOutput::Device ? backend_->BufferFrames() * 2 : 0;
+    // The dummy and disk drivers "play" a buffer when the callback returns it (also when the
+    // environment picked them for a headless run); a sound card holds about two more buffers.
+    const uint32_t guess = backend_->PlaysOnReturn() ? 0 : backend_->BufferFrames() * 2;
     latencyFrames_ = config_.latencyFrames >= 0 ? uint32_t(config_.latencyFrames) : guess;
     mixer_->SetClock(true, latencyFrames_);
     if (running_) backend_->Start();

@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "os/AudioBackend.h"
 #include "os/AudioMixer.h"
@@ -34,12 +35,15 @@ public:
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
         if (device_ == 0) return false;
         bufferFrames_ = got.samples;
+        const char* name = SDL_GetCurrentAudioDriver();
+        playsOnReturn_ = name != nullptr && (std::strcmp(name, "dummy") == 0 || std::strcmp(name, "disk") == 0);
         return true;
     }
 
     void Start() override { SDL_PauseAudioDevice(device_, 0); }
     void Pause() override { SDL_PauseAudioDevice(device_, 1); }
     uint32_t BufferFrames() const override { return bufferFrames_; }
+    bool PlaysOnReturn() const override { return playsOnReturn_; }
 
 private:
     static void SDLCALL Callback(void* user, Uint8* stream, int len) {
@@ -58,6 +62,7 @@ private:
     SDL_AudioDeviceID device_ = 0;
     bool subsystem_ = false;
     uint32_t bufferFrames_ = 0;
+    bool playsOnReturn_ = false;
 };
 
 }  // namespace

@@ -76,7 +76,7 @@ bool TCustomDSoundBuffer::SetupNotification(int32_t eventCount) {
         thread_.reset();
         return false;
     }
-    thread_->Resume();
+    thread_->Start();
     return true;
 }
 

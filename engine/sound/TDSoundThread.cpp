@@ -1,32 +1,31 @@
 #include "engine/sound/TDSoundThread.h"
 
 #include <chrono>
+#include <thread>
 
 TDSoundThread::TDSoundThread(int32_t eventCount, const Callback& callback)
     : eventCount_(eventCount == 5 ? 5 : 1) {
     callback_.Set(callback);
 }
 
-TDSoundThread::~TDSoundThread() {
-    End();
-    // Destroyed from its own callback: the body is still on the stack and must not be joined.
-    if (thread_.joinable()) thread_.detach();
-}
+TDSoundThread::~TDSoundThread() { End(); }
 
-void TDSoundThread::Resume() {
-    if (!thread_.joinable() && !ending_.load()) thread_ = std::thread([this] { Execute(); });
+void TDSoundThread::Start() {
+    if (Terminated() || started_.exchange(true)) return;
+    Resume();
 }
 
 void TDSoundThread::End() {
-    ending_.store(true);
+    Terminate();
     events_.Wake();
-    if (thread_.joinable() && !IsCurrentThread()) thread_.join();
+    // A thread that never started is stopped by the base class without running its body.
+    if (started_.load() && !IsCurrentThread()) WaitFor();
 }
 
 void TDSoundThread::Execute() {
-    while (!ending_.load()) {
+    while (!Terminated()) {
         const int index = events_.WaitAny(eventCount_, 100, &busy_);
-        if (index >= 0 && !ending_.load()) {
+        if (index >= 0 && !Terminated()) {
             lastEvent_.store(index);
             try {
                 callback_.Invoke(this, index);
@@ -42,7 +41,7 @@ bool TDSoundThread::WaitIdle(uint32_t timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     // Pending events first: the thread marks itself busy before it clears the one it takes.
     while (events_.AnyRaised(eventCount_) || busy_.load()) {
-        if (!thread_.joinable() || ending_.load()) return false;
+        if (!started_.load() || Terminated() || Finished()) return false;
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::yield();
     }

@@ -80,6 +80,33 @@ TEST(SoundBuffer, EndCallbackOnlyForARealEnd) {
     EXPECT_EQ(counter.ends.load(), 2);
 }
 
+// The end callback may act on its own buffer from the sound thread: restart it, or release it.
+TEST(SoundBuffer, EndCallbackMayRestartOrReleaseItsBuffer) {
+    OfflineSound off;
+    struct Replayer {
+        int ends = 0;
+        bool release = false;
+        void OnEnd(TCustomDSoundBuffer* b) {
+            if (++ends == 1 && !release) b->PlayBuffer(false);
+            if (release) b->ReleaseBuffer();
+        }
+    };
+    for (bool release : {false, true}) {
+        Replayer r;
+        r.release = release;
+        auto buffer = ToneBuffer(off.sound(), 960);
+        ASSERT_TRUE(buffer);
+        const LuCBFunc1<Replayer, void, TCustomDSoundBuffer*> callback(&r, &Replayer::OnEnd);
+        buffer->SetEndCallback(&callback);
+        ASSERT_TRUE(buffer->PlayBuffer(false));
+        const auto out = off.Pump(4800, {buffer.get()}, 240);
+        EXPECT_EQ(r.ends, release ? 1 : 2) << release;
+        EXPECT_EQ(buffer->IsCreated(), !release);
+        const auto loud = std::count_if(out.begin(), out.end(), [](int16_t s) { return s != 0; });
+        EXPECT_GT(loud, release ? 1000 : 2800) << release;  // played twice when restarted
+    }
+}
+
 // Formats the mixer cannot play give an object that exists but plays and reports nothing.
 TEST(SoundBuffer, UnplayableFormatsAreSilentObjects) {
     OfflineSound off;
