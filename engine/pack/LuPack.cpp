@@ -281,8 +281,12 @@ std::unique_ptr<LuMemoryStream> LuPack::DecodeEntry(const F::Entry& entry, int64
 
 std::unique_ptr<LuPackEntryStream> LuPack::OpenCursor(std::string_view name)
 {
-    const int32_t index = FindEntry(name);
-    if (index < 0)
+    return OpenCursorAt(FindEntry(name));
+}
+
+std::unique_ptr<LuPackEntryStream> LuPack::OpenCursorAt(int32_t index)
+{
+    if (!open_ || index < 0 || index >= EntryCount())
         return nullptr;
     const F::Entry& entry = entries_[static_cast<size_t>(index)];
     if (!EntryFitsArchive(entry))
@@ -328,7 +332,12 @@ std::unique_ptr<LuStream> LuPack::OpenEntry(const std::string& name)
 
 std::unique_ptr<LuMemoryStream> LuPack::LoadEntry(const std::string& name)
 {
-    std::unique_ptr<LuPackEntryStream> cursor = OpenCursor(name);
+    return LoadEntryAt(FindEntry(name));
+}
+
+std::unique_ptr<LuMemoryStream> LuPack::LoadEntryAt(int32_t index)
+{
+    std::unique_ptr<LuPackEntryStream> cursor = OpenCursorAt(index);
     if (!cursor)
         return nullptr;
     if (cursor->Decoded() != nullptr)

@@ -53,6 +53,9 @@ public:
 
     // A cursor over one entry, positioned at 0; null when missing or damaged.
     std::unique_ptr<LuPackEntryStream> OpenCursor(std::string_view name);
+    std::unique_ptr<LuPackEntryStream> OpenCursorAt(int32_t index);
+    // The whole entry at an index (including one whose name an earlier entry shadows).
+    std::unique_ptr<LuMemoryStream> LoadEntryAt(int32_t index);
     // Origin 0 start, 1 current, 2 end; the position is clamped to the entry.
     bool SeekEntry(LuPackEntryStream* cursor, int64_t offset, int32_t origin);
     // Reads exactly length bytes or nothing: 1 when all arrived, else 0. count is ignored.
