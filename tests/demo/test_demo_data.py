@@ -348,6 +348,16 @@ class GameFolder(unittest.TestCase, Checks):
             for name in ("Scene.tbl", "scr0001.vbc", "scr0002.vbc", "scr0003.vbc"):
                 self.assertIn(name.lower(), scripts)
 
+    def test_archives_verify(self):
+        packs = sorted(n for n in os.listdir(self.game) if n.endswith(".pak"))
+        if not packs:
+            self.skipTest("the game data is in plain folders")
+        for name in packs:
+            with self.subTest(archive=name):
+                result = subprocess.run([ARGS["tool"], "pack", "verify", os.path.join(self.game, name)],
+                                        capture_output=True, text=True)
+                self.assertEqual(result.returncode, 0, result.stderr)
+
     def test_plain_folders_hold_readable_files(self):
         folder = os.path.join(self.game, "Game_Pak")
         if not os.path.isdir(folder):

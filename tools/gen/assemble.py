@@ -33,6 +33,9 @@ ALWAYS_PRESENT = ("Game", "Game_Cn", "Script_Cn", "BGM")
 # Archives the engine mounts in pairs: both packs must exist, or it falls back to both folders.
 PARTNERS = {"Game": "Game_Cn", "Game_Cn": "Game", "EvCG": "EvCG_Cn", "EvCG_Cn": "EvCG"}
 MANIFEST = ".assembled.json"
+# Archives record each file's time; every file gets this one (2025-11-01 00:00 UTC, the day the
+# story begins), so the same files always make the same archive.
+FILE_TIME = 1761955200
 
 
 def collect(stage):
@@ -93,7 +96,9 @@ def write_pack(tool, files, pack):
         return False, "lucent-tool was not given"
     with tempfile.TemporaryDirectory() as tmp:
         for name, path in files.items():
-            shutil.copyfile(path, os.path.join(tmp, name))
+            copy = os.path.join(tmp, name)
+            shutil.copyfile(path, copy)
+            os.utime(copy, (FILE_TIME, FILE_TIME))
         result = subprocess.run([tool, "pack", "create", pack + ".tmp", tmp],
                                 capture_output=True, text=True)
     if result.returncode != 0:
