@@ -15,11 +15,8 @@ namespace {
 void FillPixels(uint8_t* row, int32_t bpp, uint32_t value, int32_t n)
 {
     if (bpp == 4) {
-        uint32_t* p = reinterpret_cast<uint32_t*>(row);
-        if (reinterpret_cast<uintptr_t>(row) % alignof(uint32_t) == 0) {
-            std::fill(p, p + n, value);
-            return;
-        }
+        lu_pixel::Active().fill32(row, value, n);
+        return;
     }
     for (int32_t i = 0; i < n; ++i) {
         LuStorePixel(row + i * bpp, bpp, value);
@@ -213,13 +210,18 @@ bool LuBaseImage::BlitKey(int32_t dx, int32_t dy, LuBaseImage& src, int32_t sx, 
     const uint32_t key = LuColourToPixel(keyRgb, Format());
     const uint32_t colourMask = LuFormatColourMask(Format());
     return Guarded([&] {
-        // Source rows are read into a buffer first, so copies within one image stay correct.
-        std::vector<uint8_t> row(static_cast<size_t>(a.w) * bpp);
-        const bool bottomFirst = &src == this && a.sy < a.dy;
+        // Within one image, source rows are read into a buffer first so that overlaps stay correct.
+        const bool sameImage = &src == this;
+        std::vector<uint8_t> row(sameImage ? static_cast<size_t>(a.w) * bpp : 0);
+        const bool bottomFirst = sameImage && a.sy < a.dy;
         for (int32_t k = 0; k < a.h; ++k) {
             const int32_t j = bottomFirst ? a.h - 1 - k : k;
-            std::memcpy(row.data(), src.Row(a.sy + j) + a.sx * bpp, row.size());
-            CopyKeyed(Row(a.dy + j) + a.dx * bpp, row.data(), bpp, a.w, key, colourMask, IsMirrored());
+            const uint8_t* s = src.Row(a.sy + j) + a.sx * bpp;
+            if (sameImage) {
+                std::memcpy(row.data(), s, row.size());
+                s = row.data();
+            }
+            CopyKeyed(Row(a.dy + j) + a.dx * bpp, s, bpp, a.w, key, colourMask, IsMirrored());
         }
         MarkChanged(LuRect{a.dx, a.dy, a.dx + a.w, a.dy + a.h});
         return true;

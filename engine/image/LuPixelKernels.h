@@ -23,6 +23,8 @@ struct Kernels {
     // min(255, dst + src) and max(0, dst - src).
     void (*addSaturate)(uint8_t* dst, const uint8_t* src, int32_t bytes);
     void (*subSaturate)(uint8_t* dst, const uint8_t* src, int32_t bytes);
+    // Writes n 4-byte pixels of one value.
+    void (*fill32)(uint8_t* dst, uint32_t value, int32_t n);
     // 4-byte pixels: copies each source pixel whose low 24 bits differ from key.
     void (*keyCopy)(uint8_t* dst, const uint8_t* src, int32_t n, uint32_t key);
     // Mask wipe steps over n values: v = min(255, src + level) then 0 below 240, (v - 240) x 17

@@ -67,6 +67,13 @@ void SubSaturate(uint8_t* dst, const uint8_t* src, int32_t bytes)
     }
 }
 
+void Fill32(uint8_t* dst, uint32_t value, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i) {
+        std::memcpy(dst + i * 4, &value, 4);
+    }
+}
+
 void KeyCopy(uint8_t* dst, const uint8_t* src, int32_t n, uint32_t key)
 {
     for (int32_t i = 0; i < n; ++i) {
@@ -101,8 +108,8 @@ void MaskSub(uint8_t* dst, const uint8_t* src, int32_t n, int32_t level)
     }
 }
 
-const Kernels kScalar = {BlendPaired, BlendSingle, BlendFade,   CrossFade, Average, AddSaturate,
-                         SubSaturate, KeyCopy,     MaskLevel,   MaskAdd,   MaskSub};
+const Kernels kScalar = {BlendPaired, BlendSingle, BlendFade, CrossFade, Average,  AddSaturate,
+                         SubSaturate, Fill32,      KeyCopy,   MaskLevel, MaskAdd,  MaskSub};
 
 }  // namespace
 

@@ -206,6 +206,18 @@ void SubSaturateV(uint8_t* dst, const uint8_t* src, int32_t bytes)
     }
 }
 
+void Fill32V(uint8_t* dst, uint32_t value, int32_t n)
+{
+    const V::R v = V::Set32(static_cast<int32_t>(value));
+    int32_t i = 0;
+    for (; i + kPixels <= n; i += kPixels) {
+        V::Store(dst + i * 4, v);
+    }
+    for (; i < n; ++i) {
+        __builtin_memcpy(dst + i * 4, &value, 4);
+    }
+}
+
 void KeyCopyV(uint8_t* dst, const uint8_t* src, int32_t n, uint32_t key)
 {
     const V::R colour = V::Set32(0x00FFFFFF);
@@ -269,7 +281,7 @@ void MaskSubV(uint8_t* dst, const uint8_t* src, int32_t n, int32_t level)
 }
 
 const lu_pixel::Kernels kVectorKernels = {BlendPairedV, BlendSingleV, BlendFadeV, CrossFadeV,
-                                          AverageV,     AddSaturateV, SubSaturateV, KeyCopyV,
-                                          MaskLevelV,   MaskAddV,     MaskSubV};
+                                          AverageV,     AddSaturateV, SubSaturateV, Fill32V,
+                                          KeyCopyV,     MaskLevelV,   MaskAddV,     MaskSubV};
 
 }  // namespace
