@@ -25,6 +25,8 @@ SYSTEM_SOUNDS = ["SysSEOK", "SysSEPage", "SysSEAttention", "SysSEErr"] + \
     [f"SysSEClick{i:02d}" for i in range(1, 7)] + [f"SysSERain{i:02d}" for i in range(1, 5)]
 # Files the window opens from the game resources while starting; a missing one ends start-up.
 STARTUP_FILES = ["Cursor.png", "Wait.bmp"] + [s + ".ogg" for s in SYSTEM_SOUNDS]
+# Music the title and the story play: the title's track, the story's tracks and the endings'.
+MUSIC = [f"Track{n:02d}.bgm" for n in (1, 2, 3, 14, 26, 27, 28)]
 # Pictures with cells stacked vertically: name -> (width, cell height, cells).
 CELL_PICTURES = {
     **{n: (240, 40, 3) for n in ["TitleStart", "TitleLoad", "TitleAlbum", "TitleMusic", "TitleFree",
@@ -240,13 +242,13 @@ class Generation(unittest.TestCase, Checks):
     def setUpClass(cls):
         repo, tool = ARGS["repo"], ARGS["tool"]
         cls.tmp = tempfile.TemporaryDirectory()
-        cls.runs = []
-        for run in ("a", "b"):
-            out = os.path.join(cls.tmp.name, run)
-            subprocess.run(["/usr/bin/python3", os.path.join(repo, "tools/gen/gen.py"),
-                            "--demo", os.path.join(repo, "demo"), "--out", out, "--tool", tool, "all"],
-                           check=True)
-            cls.runs.append(out)
+        cls.runs = [os.path.join(cls.tmp.name, run) for run in ("a", "b")]
+        # Both runs at once: they must not share anything that would make them agree by chance.
+        runs = [subprocess.Popen(["/usr/bin/python3", os.path.join(repo, "tools/gen/gen.py"),
+                                  "--demo", os.path.join(repo, "demo"), "--out", out, "--tool", tool, "all"])
+                for out in cls.runs]
+        for run in runs:
+            assert run.wait() == 0, "generation failed"
         cls.game = os.path.join(cls.tmp.name, "game")
         subprocess.run(["/usr/bin/python3", os.path.join(repo, "tools/gen/assemble.py"), "--stage",
                         cls.runs[0], "--out", cls.game, "--folders"], check=True)
@@ -274,9 +276,11 @@ class Generation(unittest.TestCase, Checks):
         self.check_language_pictures(os.path.join(self.game, "Game_Cn_Pak"))
         self.check_backgrounds(os.path.join(self.game, "EvBG_Pak"), game)
         self.check_characters(os.path.join(self.game, "EvCG_Pak"), game)
-        channels, rate, seconds = read_ogg(os.path.join(self.game, "BGM", "Track14.bgm"))
-        self.assertEqual(channels, 2)
-        self.assertGreater(seconds, 10.0)
+        for track in MUSIC:
+            with self.subTest(track=track):
+                channels, rate, seconds = read_ogg(os.path.join(self.game, "BGM", track))
+                self.assertEqual(channels, 2)
+                self.assertGreater(seconds, 10.0)
 
     def test_every_route_of_the_story_ends(self):
         """Plays the story without a window along each route: every route reaches an ending and

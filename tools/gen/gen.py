@@ -16,6 +16,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import importlib  # noqa: E402
 
+from lucentgen.sources import SourceError  # noqa: E402
+
 # Group name -> module in lucentgen with generate(demo_dir, out_dir, tool).
 GROUPS = ["cgs", "characters", "dialog", "effects", "masks", "music", "scenes", "sounds", "story", "system", "title", "windows"]
 
@@ -34,7 +36,12 @@ def main():
         shutil.rmtree(out, ignore_errors=True)
         os.makedirs(out)
         module = importlib.import_module("lucentgen." + group)
-        module.generate(args.demo, out, args.tool)
+        try:
+            module.generate(args.demo, out, args.tool)
+        except SourceError as error:
+            shutil.rmtree(out, ignore_errors=True)
+            print(f"demo-data: {group}: {error}", file=sys.stderr)
+            return 1
     return 0
 
 

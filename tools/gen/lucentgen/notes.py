@@ -11,17 +11,21 @@ options `key=value`; its parts start with `part NAME options`. Indented lines be
 Tokens come in pairs, a pitch then a duration in beats (`1/2` and `1.5` work): a pitch is a note
 name with octave (`C4`, `F#5`, `Bb3`), several joined by `+` for a chord, or `r` for a rest; an
 optional `:velocity` (0..1) follows the pitch. `|` marks bars and is ignored; `[ ... ]xN` repeats.
+A `#` starting a word begins a comment.
 A part with `pattern=1,3,2,3 step=1/2` plays each chord as an arpeggio over those chord tones.
 Notes written right under a piece's header form one part with the header's options.
 """
 import re
 from fractions import Fraction
 
+from .sources import SourceError
+
 NOTE_INDEX = {"C": 0, "D": 2, "E": 4, "F": 5, "G": 7, "A": 9, "B": 11}
 PITCH_RE = re.compile(r"^([A-G])([#b]?)(-?\d)$")
+COMMENT_RE = re.compile(r"(^|\s)#.*$")  # a comment is a '#' at the start of a word (F#4 is a note)
 
 
-class NoteListError(Exception):
+class NoteListError(SourceError):
     pass
 
 
@@ -113,7 +117,10 @@ def _events(part, where):
             pitch_token, vel = pitch_token.split(":", 1)
             velocity = float(vel)
         if pitch_token != "r":
-            pitches = [midi_number(p) for p in pitch_token.split("+")]
+            try:
+                pitches = [midi_number(p) for p in pitch_token.split("+")]
+            except NoteListError as error:
+                raise NoteListError(f"{where}: {error}") from None
             if pattern is None:
                 events.append(Event(beat, length, pitches, velocity))
             else:
@@ -132,7 +139,7 @@ def parse(text, source="notes"):
     pieces = []
     for number, raw in enumerate(text.splitlines(), start=1):
         where = f"{source}:{number}"
-        line = raw.split("#", 1)[0].rstrip()
+        line = COMMENT_RE.sub("", raw).rstrip()
         if not line.strip():
             continue
         words = line.split()

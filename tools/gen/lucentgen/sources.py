@@ -5,6 +5,10 @@ import os
 from . import art
 
 
+class SourceError(Exception):
+    """A mistake in the demo game's sources, reported as a message rather than a traceback."""
+
+
 def load_ini(demo_dir, relative):
     parser = configparser.ConfigParser(interpolation=None, inline_comment_prefixes=None)
     parser.optionxform = str  # keys are file names: keep their case

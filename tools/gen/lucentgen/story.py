@@ -4,8 +4,10 @@ import os
 import subprocess
 import sys
 
+from .sources import SourceError
 
-class StoryError(Exception):
+
+class StoryError(SourceError):
     pass
 
 

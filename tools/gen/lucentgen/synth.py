@@ -15,7 +15,7 @@ RATE = 44100
 
 
 def _t(seconds):
-    return np.arange(int(round(seconds * RATE))) / RATE
+    return np.arange(int(round(seconds * RATE)), dtype=np.float32) / np.float32(RATE)
 
 
 def _envelope(n, attack, decay_time, release=0.02):
@@ -65,7 +65,7 @@ def pad(f, length, vel, rng):
     t = _t(length + 0.8)
     out = np.zeros_like(t)
     for detune, phase in ((0.997, 0.0), (1.0, 1.3), (1.003, 2.1)):
-        for k in range(1, 10):
+        for k in range(1, 7):
             if f * k > RATE / 2.5:
                 break
             out += (1.0 / k ** 1.6) * np.sin(2 * math.pi * f * detune * k * t + phase * k)
@@ -126,12 +126,16 @@ def render_part(part, seconds_per_beat, total, rng):
     voice = VOICES[voice_name]
     octave = int(part.options.get("octave", "0"))
     out = np.zeros(total)
+    rendered = {}  # the same note played again sounds the same: render it once
     for event in part.events:
         start = int(round(float(event.start) * seconds_per_beat * RATE))
         length = float(event.length) * seconds_per_beat
         for midi in event.pitches:
-            sound = voice(frequency(midi + 12 * octave), length, event.velocity, rng)
-            sound = sound * event.velocity / max(1, len(event.pitches)) ** 0.5
+            key = (midi, length, event.velocity, len(event.pitches))
+            if key not in rendered:
+                sound = voice(frequency(midi + 12 * octave), length, event.velocity, rng)
+                rendered[key] = sound * event.velocity / max(1, len(event.pitches)) ** 0.5
+            sound = rendered[key]
             end = start + len(sound)
             if end <= total:
                 out[start:end] += sound
