@@ -29,34 +29,48 @@ struct MixResult {
     bool ended;
 };
 
+// Mixes one output frame from the pair (idx, next) at the fraction in pos, gains in Q15.
+template <int Bits, int Channels>
+inline void MixOne(const uint8_t* data, uint64_t idx, uint64_t next, uint64_t pos, int32_t gainLeft,
+                   int32_t gainRight, int32_t* acc) {
+    const int32_t frac = int32_t((pos >> 17) & 0x7FFF);
+    int32_t al, ar, bl, br;
+    ReadFrame<Bits, Channels>(data, idx, al, ar);
+    ReadFrame<Bits, Channels>(data, next, bl, br);
+    acc[0] += ((al + (((bl - al) * frac) >> 15)) * gainLeft) >> 15;
+    acc[1] += ((ar + (((br - ar) * frac) >> 15)) * gainRight) >> 15;
+}
+
 // The inner loop: linear interpolation between the frame under the cursor and the next one
-// (the first again when looping, so a loop joins without a click), gains in Q15.
+// (the first again when looping, so a loop joins without a click). Most frames come from runs
+// in which both frames lie inside the buffer, which need no end checks; the last frame of the
+// buffer and the wrap are handled one frame at a time.
 template <int Bits, int Channels>
 MixResult MixLoop(const uint8_t* data, uint32_t frames, bool looping, uint64_t pos, uint64_t step,
                   int32_t gainLeft, int32_t gainRight, int32_t* acc, uint32_t count) {
     const uint64_t framesFixed = uint64_t(frames) << 32;
+    const uint64_t safeEnd = uint64_t(frames - 1) << 32;  // below it, idx + 1 is inside the buffer
     uint64_t laps = 0;
-    for (uint32_t i = 0; i < count; ++i) {
+    uint32_t i = 0;
+    while (i < count) {
         if (pos >= framesFixed) {
             if (!looping) return {framesFixed, laps, true};
-            pos -= framesFixed;
-            ++laps;
-            if (pos >= framesFixed) {  // a buffer shorter than one step
-                laps += pos / framesFixed;
-                pos %= framesFixed;
+            laps += pos / framesFixed;
+            pos %= framesFixed;
+        }
+        if (pos < safeEnd) {
+            const uint64_t run = std::min<uint64_t>(count - i, (safeEnd - pos + step - 1) / step);
+            for (uint64_t j = 0; j < run; ++j, ++i) {
+                const uint64_t idx = pos >> 32;
+                MixOne<Bits, Channels>(data, idx, idx + 1, pos, gainLeft, gainRight, acc + 2 * i);
+                pos += step;
             }
+            continue;
         }
         const uint64_t idx = pos >> 32;
-        const uint64_t next = idx + 1 < frames ? idx + 1 : (looping ? 0 : idx);
-        const int32_t frac = int32_t((pos >> 17) & 0x7FFF);
-        int32_t al, ar, bl, br;
-        ReadFrame<Bits, Channels>(data, idx, al, ar);
-        ReadFrame<Bits, Channels>(data, next, bl, br);
-        const int32_t l = al + (((bl - al) * frac) >> 15);
-        const int32_t r = ar + (((br - ar) * frac) >> 15);
-        acc[2 * i] += (l * gainLeft) >> 15;
-        acc[2 * i + 1] += (r * gainRight) >> 15;
+        MixOne<Bits, Channels>(data, idx, looping ? 0 : idx, pos, gainLeft, gainRight, acc + 2 * i);
         pos += step;
+        ++i;
     }
     if (pos >= framesFixed && !looping) return {framesFixed, laps, true};
     return {pos, laps, false};

@@ -15,7 +15,12 @@ public:
     ~SdlAudioBackend() override { Close(); }
 
     bool Open(const std::string& driver, const std::string& diskFile, uint32_t rate, uint32_t bufferFrames) {
-        if (!driver.empty()) SDL_SetHint(SDL_HINT_AUDIODRIVER, driver.c_str());
+        // Override: an SDL_AUDIODRIVER in the environment must not redirect an explicit choice;
+        // with no choice, the environment (or SDL's default order) decides.
+        if (!driver.empty())
+            SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver.c_str(), SDL_HINT_OVERRIDE);
+        else
+            SDL_ResetHint(SDL_HINT_AUDIODRIVER);
         if (!diskFile.empty()) setenv("SDL_DISKAUDIOFILE", diskFile.c_str(), 1);
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         subsystem_ = true;

@@ -193,5 +193,5 @@ void OsAudioVoice::UpdateGainsLocked() {
 
 void OsAudioVoice::UpdateStepLocked() {
     const uint64_t rate = frequency_ ? frequency_ : format_.rate;
-    step_ = (rate << 32) / mixer_->outputRate_;
+    step_ = std::max<uint64_t>(1, (rate << 32) / mixer_->outputRate_);
 }
