@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "engine/base/LuRandom.h"
+#include "engine/image/LuAnimeTable.h"
 
 namespace {
 
@@ -110,4 +111,14 @@ const uint8_t* LuAnimeStat::GetEntry(int32_t f) const {
 void LuAnimeStat::SetFrames(const LuAnimeFrames& frames) {
     frames_ = frames;
     if (frames_.entryCount <= 0) frames_.entries = nullptr;
+}
+
+LuAnimeFrames LuAnimeStat::FramesOf(const LuAnimeTable* table) {
+    LuAnimeFrames frames;
+    if (!table || !table->HasData()) return frames;
+    frames.entries = table->Data() + LuAnimeTable::kHeaderBytes;
+    frames.entryCount = table->EntryCount();
+    frames.blockCount = table->BlockCount();
+    for (int32_t k = 0; k < kSequences; ++k) frames.ends[static_cast<size_t>(k)] = table->SequenceEnd(k);
+    return frames;
 }

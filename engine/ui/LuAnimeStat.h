@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+class LuAnimeTable;
+
 // The entries of an animation table as the state reads them: 4-byte entries (kind, cell, duration
 // as little-endian uint16) and the end index of each of the 16 sequences (sequence k occupies
 // [end(k - 1), end(k)), sequence 0 starts at 0). Ends beyond entryCount are cut to it.
@@ -73,6 +75,8 @@ public:
     // Loads the frames (the view's bytes must outlive the state's use of them); an empty view unloads.
     void SetFrames(const LuAnimeFrames& frames);
     const LuAnimeFrames& Frames() const { return frames_; }
+    // The view of a loaded table (the table must outlive the state's use of it); null unloads.
+    static LuAnimeFrames FramesOf(const LuAnimeTable* table);
 
 private:
     int32_t SequenceStart(int32_t sequence) const;

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "engine/image/LuAnimeTable.h"
 #include "engine/ui/LuAnimeStat.h"
 #include "engine/ui/LuStdPanel.h"
 
@@ -70,11 +72,19 @@ public:
         StartAnime();
     }
 
+    // Takes over a loaded table and starts it as LoadAnimation does.
+    void AdoptAnimeTable(std::unique_ptr<LuAnimeTable> table) {
+        LuAnimeFrames frames = LuAnimeStat::FramesOf(table.get());
+        table_ = std::move(table);
+        LoadAnimation(frames);
+    }
+
     LuAnimeStat& Stat() { return stat_; }
     const LuAnimeStat& Stat() const { return stat_; }
 
 private:
     LuAnimeStat stat_;
+    std::unique_ptr<LuAnimeTable> table_;
 };
 
 extern template class LuDisplayAnime<LuStdPanel>;

@@ -8,6 +8,22 @@
 LuStdPanel::LuStdPanel() = default;
 LuStdPanel::~LuStdPanel() = default;
 
+void LuStdPanel::AdoptLoadedImage(std::unique_ptr<LuImage> picture, std::unique_ptr<LuAlpha> mask) {
+    // Attach the new ones before the old ones go, so the panel never points at freed pictures.
+    SetImage(picture.get());
+    SetMask(mask.get());
+    SetDrawMode(mask ? LuDrawMode::kMask : LuDrawMode::kCopy);
+    loadedPicture_ = std::move(picture);
+    loadedMask_ = std::move(mask);
+}
+
+void LuStdPanel::ReleaseLoadedImage() {
+    if (loadedPicture_ && picture_ == loadedPicture_.get()) SetImage(nullptr);
+    if (loadedMask_ && mask_ == loadedMask_.get()) SetMask(nullptr);
+    loadedPicture_.reset();
+    loadedMask_.reset();
+}
+
 int32_t LuStdPanel::ImageWidth() const {
     if (ImageRect().InForce()) return ImageRect().width;
     if (picture_ && picture_->IsCreated()) return picture_->Width();

@@ -7,7 +7,9 @@
 #include "engine/base/LuCBFunc.h"
 #include "engine/ui/LuDisplayPanel.h"
 
+class LuAlpha;
 class LuBaseAlpha;
+class LuImage;
 class LuStdPanel;
 
 // Handed to draw callbacks: the local rectangle (x, y, width, height), already clipped to the panel
@@ -61,6 +63,11 @@ public:
     void SetDrawCallback(std::unique_ptr<LuStdDrawCallback> callback);
     LuStdDrawCallback* DrawCallback() const { return drawCallback_.get(); }
 
+    // Pictures made by the loaders for this panel: kept alive by the panel and shown by it (draw mode
+    // 1 with a mask, else 0). ReleaseLoadedImage detaches and frees them.
+    void AdoptLoadedImage(std::unique_ptr<LuImage> picture, std::unique_ptr<LuAlpha> mask);
+    void ReleaseLoadedImage();
+
 protected:
     bool PaintOwn(LuBaseImage& dest, int32_t destX, int32_t destY, const LuRect& own) override;
     // Asks the draw callback; false without one.
@@ -75,4 +82,6 @@ private:
     uint32_t keyColour_ = 0;
     int32_t drawMode_ = LuDrawMode::kCopy;
     std::unique_ptr<LuStdDrawCallback> drawCallback_;
+    std::unique_ptr<LuImage> loadedPicture_;
+    std::unique_ptr<LuAlpha> loadedMask_;
 };
