@@ -1,7 +1,6 @@
 #include "engine/image/LuImageOpSupport.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace lu_image_detail {
 
@@ -59,11 +58,6 @@ LuRect CornersInside(const LuRect& bounds, int32_t x1, int32_t y1, int32_t x2, i
 {
     return LuIntersect(LuRectFromCorners(ClampCorner(x1), ClampCorner(y1), ClampCorner(x2), ClampCorner(y2)),
                        bounds);
-}
-
-void DebugOut(const char* text)
-{
-    std::fputs(text, stderr);
 }
 
 }  // namespace lu_image_detail

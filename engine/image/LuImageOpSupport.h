@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/image/LuRect.h"
+#include "os/OsDebug.h"
 
 #include <cstdint>
 #include <exception>
@@ -48,18 +49,15 @@ int32_t ClampCorner(int32_t v);
 // The inclusive-corner rectangle (clamped corners, any order) clipped to bounds.
 LuRect CornersInside(const LuRect& bounds, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
-// Writes a diagnostic line for the developer (the engine shows nothing to the player).
-void DebugOut(const char* text);
-
-// Runs the row work; an exception is reported with DebugOut and answers false.
+// Runs the row work; an exception is reported on the developer's diagnostic output (the player
+// sees nothing) and answers false.
 template <class Work>
 bool Guarded(Work&& work)
 {
     try {
         return work();
     } catch (const std::exception& e) {
-        DebugOut(e.what());
-        DebugOut("\n");
+        os::DebugOut(e.what());
         return false;
     }
 }
