@@ -1,0 +1,163 @@
+// Loading the scene table and compiled scripts: the sizes and records in the files are checked before use.
+#include "ScriptFixture.h"
+
+#include "engine/base/LuErrors.h"
+
+#include <gtest/gtest.h>
+
+using namespace scripttest;
+using namespace script;
+
+namespace {
+
+std::string InitError(const Bytes& table)
+{
+    Machine m;
+    m.source.files["Scene.tbl"] = table;
+    try {
+        m.engine->Init();
+    } catch (const EGameErr&) {
+        return m.engine->LastError();
+    }
+    return "";
+}
+
+TEST(ScriptLoad, SceneTableErrors)
+{
+    const Bytes good = SceneTable({{"main", 1, 0}});
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> spoil;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"bad magic", [](Bytes& b) { b[0] = 'X'; }, "Scene.tbl: Error, Illegal Data"},
+        {"short header", [](Bytes& b) { b.resize(20); }, "Scene.tbl: Error, Illegal Data"},
+        {"data size past the file", [](Bytes& b) { Set32(b, 4, 0xFFFFFFFF); }, "Scene.tbl: Error, Load Scene"},
+        {"record size 0", [](Bytes& b) { b[28] = 0, b[29] = 0; }, "Scene.tbl: Error, Illegal Data"},
+        {"record size 22", [](Bytes& b) { b[28] = 22, b[29] = 0; }, "Scene.tbl: Error, Illegal Data"},
+        {"record past the data", [](Bytes& b) { b[28] = 200; }, "Scene.tbl: Error, Illegal Data"},
+        {"more records than data", [](Bytes& b) { Set32(b, 8, 2); }, "Scene.tbl: Error, Illegal Data"},
+        {"name without terminator", [](Bytes& b) { b.back() = 'x'; }, "Scene.tbl: Error, Illegal Data"},
+        {"huge code buffer", [](Bytes& b) { Set32(b, 12, 0xFFFFFFFF); }, "Scene.tbl: Error, Illegal Data"},
+        {"huge slot table", [](Bytes& b) { Set32(b, 24, 0x7FFFFFFF); }, "Scene.tbl: Error, Illegal Data"},
+    };
+    EXPECT_EQ(InitError(good), "");
+    EXPECT_EQ(InitError({}), "Scene.tbl: Error, Illegal Data");
+    for (const Case& c : cases) {
+        Bytes bad = good;
+        c.spoil(bad);
+        EXPECT_EQ(InitError(bad), c.expected) << c.what;
+    }
+    Machine missing;
+    EXPECT_THROW(missing.engine->Init(), EGameErr);
+    EXPECT_EQ(missing.engine->LastError(), "Scene.tbl: Error, Open File.");
+}
+
+TEST(ScriptLoad, ScriptsThatDoNotFitTheirBuffersFailToLoad)
+{
+    ScriptImage image = OneLabel(Code().Push(1).Op(kHalt));
+    image.AddString("a");
+    image.AddLocalCall(0);
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> spoil;
+    };
+    const Case cases[] = {
+        {"code larger than the table allows", [](Bytes& b) { Set32(b, kHdrCodeSize, 5000); }},
+        {"code past the end of the file", [](Bytes& b) { Set32(b, kHdrCodeOffset, 0xFFFFFFF0); }},
+        {"call table larger than allowed", [](Bytes& b) { Set32(b, kHdrCallSize, 5000); }},
+        {"string count larger than allowed", [](Bytes& b) { Set32(b, kHdrStringCount, 5000); }},
+        {"string count past the table", [](Bytes& b) { Set32(b, kHdrStringCount, 2); }},
+        {"string record of size 2", [](Bytes& b) { b[b.size() - 4] = 2; }},
+        {"string record past the table", [](Bytes& b) { b[b.size() - 4] = 40; }},
+        {"string without terminator", [](Bytes& b) { b.back() = 'x'; }},
+        {"header cut short", [](Bytes& b) { b.resize(40); }},
+    };
+    for (const Case& c : cases) {
+        Machine m;
+        m.source.files["Scene.tbl"] = SceneTable({{"main", 1, 0}}, 64);
+        Bytes bad = image.Build();
+        c.spoil(bad);
+        m.source.files["scr0001.vbc"] = bad;
+        m.engine->Init();
+        EXPECT_FALSE(m.engine->LoadScript(1)) << c.what;
+        EXPECT_FALSE(m.engine->StartScene("main")) << c.what;
+    }
+}
+
+TEST(ScriptLoad, StringSlotsFollowTheRecordSizes)
+{
+    ScriptImage image = OneLabel(Code().Op(kHalt));
+    image.AddString("abc");  // record size 6
+    image.AddString("second");
+    Machine m;
+    ASSERT_TRUE(m.Start(image));
+    EXPECT_EQ(m.engine->StringOf(1), "abc");
+    EXPECT_EQ(m.engine->StringOf(2), "second");
+    EXPECT_EQ(m.engine->StringOf(0), "");
+    EXPECT_THROW(m.engine->StringOf(3), EGameErr);
+}
+
+TEST(ScriptLoad, StampsAndReloads)
+{
+    ScriptImage image = OneLabel(Code().Op(kHalt));
+    image.number = 13;  // stored as scr0012.vbc
+    image.stamp = 99;
+    Machine m;
+    m.source.files["scr0012.vbc"] = image.Build();
+    m.source.files["Scene.tbl"] = SceneTable({{"main", 12, 0}});
+    m.engine->Init();
+    ASSERT_TRUE(m.engine->StartScene("main"));
+    EXPECT_EQ(m.engine->LoadedScript(), 12);
+    EXPECT_EQ(m.state->stamp, 99u);
+    EXPECT_EQ(m.engine->StampOf(12), -1) << "the header names another script";
+    EXPECT_EQ(m.engine->StampOf(40), -1);
+    const int loads = m.source.loads;
+    EXPECT_TRUE(m.engine->LoadScript(12));
+    EXPECT_EQ(m.source.loads, loads) << "the loaded script is not read again";
+}
+
+TEST(ScriptLoad, FindLabelStopsAtMalformedBlocks)
+{
+    ScriptImage image;
+    image.labels.push_back({"first", Code().Op(kHalt)});
+    image.labels.push_back({"second", Code().Op(kHalt)});
+    Machine m;
+    ASSERT_TRUE(m.Start(image));
+    EXPECT_EQ(m.engine->FindLabel("second"), image.LabelOffset("second"));
+    EXPECT_EQ(m.engine->FindLabel("secon"), -1);
+
+    Bytes bad = image.Build();
+    Set32(bad, 64, 4);  // the first block claims 4 bytes, less than its own header
+    Machine broken;
+    broken.source.files["scr0001.vbc"] = bad;
+    broken.source.files["Scene.tbl"] = SceneTable({{"main", 1, 0}});
+    broken.engine->Init();
+    ASSERT_TRUE(broken.engine->LoadScript(1));
+    EXPECT_EQ(broken.engine->FindLabel("second"), -1);
+}
+
+TEST(ScriptLoad, ResumeContinuesOrRestartsTheScene)
+{
+    ScriptImage image = OneLabel(Code().Push(1).Cmd("KeyWait").Push(2).Op(kHalt));
+    Machine m;
+    ASSERT_TRUE(m.Start(image));
+    m.engine->Run();
+    const int32_t savedPc = m.state->pc;
+    ASSERT_EQ(m.state->stackPointer, 1);
+
+    // Same stamps: the saved instruction goes on.
+    ASSERT_TRUE(m.engine->ResumeGame());
+    EXPECT_EQ(m.state->pc, savedPc);
+
+    // Recompiled script: the scene starts over from its snapshot.
+    image.stamp = 2;
+    m.source.Add(image);
+    ASSERT_TRUE(m.engine->ResumeGame());
+    EXPECT_NE(m.state->pc, savedPc);
+    EXPECT_EQ(m.state->stackPointer, 0);
+    EXPECT_STREQ(m.state->sceneName, "main");
+}
+
+} // namespace
