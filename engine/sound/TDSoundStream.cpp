@@ -21,6 +21,11 @@ TDSoundStream::~TDSoundStream() {
     ReleaseBuffer();
 }
 
+void TDSoundStream::SetEndCallback(const BufferCallback* callback) {
+    std::lock_guard fill(fillLock_);
+    TCustomDSoundBuffer::SetEndCallback(callback);
+}
+
 bool TDSoundStream::CreateBuffer() {
     if (voice_) return false;
     // 64-bit product: a hostile rate cannot wrap back into the accepted range.

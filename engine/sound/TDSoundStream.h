@@ -21,6 +21,8 @@ public:
     explicit TDSoundStream(TDSound* owner);
     ~TDSoundStream() override;
 
+    // As the base, but never while the sound thread is reading the callback.
+    void SetEndCallback(const BufferCallback* callback) override;
     bool CreateBuffer() override;
     void ReleaseBuffer() override;
     bool PlayBuffer(bool loop) override;

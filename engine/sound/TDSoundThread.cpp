@@ -39,9 +39,11 @@ void TDSoundThread::Execute() {
 
 bool TDSoundThread::WaitIdle(uint32_t timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    if (!started_.load()) return false;
     // Pending events first: the thread marks itself busy before it clears the one it takes.
-    while (events_.AnyRaised(eventCount_) || busy_.load()) {
-        if (!started_.load() || Terminated() || Finished()) return false;
+    // A callback that is running finishes even when the thread was told to end meanwhile (it
+    // may be ending it itself); events left for an ending thread will not be served.
+    while ((events_.AnyRaised(eventCount_) && !Terminated()) || busy_.load()) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::yield();
     }

@@ -188,11 +188,15 @@ std::vector<int16_t> OfflineSound::Pump(uint32_t frames, const std::vector<TCust
                                         uint32_t step) {
     std::vector<int16_t> out(size_t(frames) * 2);
     for (uint32_t done = 0; done < frames;) {
+        // Taken before mixing: a callback may release its buffer's thread while we wait on it
+        // (the thread object itself lives on until the buffer goes).
+        std::vector<TDSoundThread*> threads;
+        for (TCustomDSoundBuffer* b : buffers)
+            if (b && b->Thread()) threads.push_back(b->Thread());
         const uint32_t n = std::min(step, frames - done);
         sound_.Device()->Render(out.data() + size_t(done) * 2, n);
         done += n;
-        for (TCustomDSoundBuffer* b : buffers)
-            if (b && b->Thread()) b->Thread()->WaitIdle(5000);
+        for (TDSoundThread* t : threads) t->WaitIdle(5000);
     }
     return out;
 }
