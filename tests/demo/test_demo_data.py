@@ -216,6 +216,14 @@ class Checks:
                     self.assertLessEqual(int(x) + ow, cw)
                     self.assertLessEqual(int(y) + oh // 2, ch)
 
+    def check_rain(self, folder):
+        for number in range(1, 11):
+            for side in ("", "L", "R"):
+                with self.subTest(rain=f"{number:02d}{side}"):
+                    channels, rate, seconds = read_ogg(os.path.join(folder, f"rain{number:02d}{side}.ogg"))
+                    self.assertEqual(channels, 1)
+                    self.assertGreater(seconds, 1.0, "rain loops must not flutter")
+
     def check_system_sounds(self, folder):
         for name in SYSTEM_SOUNDS:
             with self.subTest(sound=name):
@@ -276,6 +284,7 @@ class Generation(unittest.TestCase, Checks):
         self.check_language_pictures(os.path.join(self.game, "Game_Cn_Pak"))
         self.check_backgrounds(os.path.join(self.game, "EvBG_Pak"), game)
         self.check_characters(os.path.join(self.game, "EvCG_Pak"), game)
+        self.check_rain(game)
         for track in MUSIC:
             with self.subTest(track=track):
                 channels, rate, seconds = read_ogg(os.path.join(self.game, "BGM", track))
@@ -301,6 +310,28 @@ class Generation(unittest.TestCase, Checks):
         self.assertIn("ShowEnding", epilogue)
         self.assertEqual(epilogue[-1], "GoTitle")
 
+    def test_story_finds_everything_it_names(self):
+        """Every picture, character, sound, voice and music track the story asks for along any
+        route was generated."""
+        scripts = os.path.join(self.runs[0], "story", "Script_Cn")
+        if not os.path.isfile(os.path.join(scripts, "Scene.tbl")):
+            self.skipTest("lucent-tool cannot compile scripts yet")
+        made = set(all_files(self.runs[0]))
+        commands = []
+        for choice in ("1", "2", "3"):
+            for place in ("1", "3", "5"):
+                for music in ("10", "50"):
+                    commands += run_story(scripts, "a01", ["--choose", f"{choice},{place}", "--music-result", music])
+        commands += run_story(scripts, "t01", [])
+        needed = set()
+        for command in commands:
+            name, args = command["cmd"], command["args"]
+            needed |= set(resources_named(name, args))
+        for group_and_file in sorted(needed):
+            with self.subTest(resource=group_and_file):
+                self.assertTrue(any(path.endswith(group_and_file) for path in made),
+                                f"the story names {group_and_file}, which is not generated")
+
     def test_sources_stay_small(self):
         # Only sources are kept in the repository; everything large is generated.
         repo = ARGS["repo"]
@@ -308,6 +339,31 @@ class Generation(unittest.TestCase, Checks):
             for name, path in all_files(os.path.join(repo, folder)).items():
                 if "__pycache__" not in name:
                     self.assertLess(os.path.getsize(path), 1 << 20, f"{folder}/{name}")
+
+
+ENDING_TRACKS = {0: 26, 1: 27, 2: 28, 3: 30}
+
+
+def resources_named(command, args):
+    """Archive/file names a story command makes the engine open."""
+    if command == "Voice":
+        yield f"Voice_ev{args[0] // 1000:03d}/{args[0] % 1000000:06d}.ogg"
+    elif command in ("BGMPlay", "BGMPlayF", "SongPlay", "SongPlayF"):
+        yield f"BGM/Track{args[0]:02d}.bgm"
+    elif command == "ShowEnding":
+        yield f"BGM/Track{ENDING_TRACKS[args[0]]:02d}.bgm"
+    elif command in ("SEPlay", "EnvPlay", "EnvPlayF"):
+        yield f"EvSE/se{args[0]:03d}.ogg"
+    elif command in ("SetBG", "FadeBG"):
+        picture = args[0] % 1000
+        if picture < 997:
+            # 700-799 and 800-899 show halves of the double-size pictures 500-599.
+            picture -= 200 if 700 <= picture < 800 else (300 if 800 <= picture < 900 else 0)
+            yield f"EvBG/bg{picture:03d}.png"
+    elif command in ("SetChar", "MoveChar") and args[0] != 999:
+        yield f"EvCG/chr{args[0]:03d}.png"
+    elif command == "ShowPlace":
+        yield f"Game_Cn/AvgPlace{args[0]:02d}.png"
 
 
 def run_story(scripts, scene, extra):

@@ -29,6 +29,15 @@ ARCHIVES = {
     "EvSE": ("EvSE.pak", "EvSE_Pak"),
     "BGM": None,
 }
+# Voice archives "Voice_evNNN" become Voice/evNNN.pak; the engine has no folder form for them.
+VOICE_PREFIX = "Voice_ev"
+
+
+def forms_of(archive):
+    """(pack file, fallback folder or None), or None for a plain folder; unknown names: KeyError."""
+    if archive.startswith(VOICE_PREFIX) and archive[len(VOICE_PREFIX):].isdigit():
+        return (f"Voice/ev{archive[len(VOICE_PREFIX):]}.pak", None)
+    return ARCHIVES[archive]
 ALWAYS_PRESENT = ("Game", "Game_Cn", "Script_Cn", "BGM")
 # Archives the engine mounts in pairs: both packs must exist, or it falls back to both folders.
 PARTNERS = {"Game": "Game_Cn", "Game_Cn": "Game", "EvCG": "EvCG_Cn", "EvCG_Cn": "EvCG"}
@@ -46,7 +55,9 @@ def collect(stage):
         if not os.path.isdir(group_dir):
             continue
         for archive in sorted(os.listdir(group_dir)):
-            if archive not in ARCHIVES:
+            try:
+                forms_of(archive)
+            except KeyError:
                 sys.exit(f"assemble: {group}/{archive}: unknown archive")
             files = archives.setdefault(archive, {})
             for name in sorted(os.listdir(os.path.join(group_dir, archive))):
@@ -124,9 +135,9 @@ def main():
         manifest = {}
     archives = collect(args.stage)
     packing = not args.folders
-    tool_id = file_digest(args.tool) if packing and os.path.isfile(args.tool) else ""
+    tool_id = file_digest(args.tool) if os.path.isfile(args.tool) else ""
     for archive, files in sorted(archives.items()):
-        forms = ARCHIVES[archive]
+        forms = forms_of(archive)
         key = digest(files)
         if forms is None:
             target = os.path.join(args.out, archive)
@@ -134,7 +145,21 @@ def main():
                 write_folder(files, target)
             manifest[archive] = [key, "folder"]
             continue
-        pack, folder = (os.path.join(args.out, f) for f in forms)
+        pack = os.path.join(args.out, forms[0])
+        folder = os.path.join(args.out, forms[1]) if forms[1] else None
+        if folder is None:
+            # Archives without a folder form are written whenever packing works at all.
+            if manifest.get(archive) == [key + ":" + tool_id, "pack"] and os.path.isfile(pack):
+                continue
+            os.makedirs(os.path.dirname(pack), exist_ok=True)
+            done, why = write_pack(args.tool, files, pack) if not args.folders else (False, "--folders")
+            if done:
+                manifest[archive] = [key + ":" + tool_id, "pack"]
+            else:
+                remove(pack)
+                manifest.pop(archive, None)
+                print(f"demo-data: {forms[0]} not written ({why}); the game has no voices", file=sys.stderr)
+            continue
         if packing:
             # A new lucent-tool may write archives differently: its identity is part of the key.
             pack_key = key + ":" + tool_id
@@ -155,16 +180,17 @@ def main():
     if not packing:
         # Packs are mounted in pairs: never leave one archive next to a fallback folder.
         for archive in archives:
-            forms = ARCHIVES[archive]
-            if forms and manifest.get(archive, [None, None])[1] == "pack":
+            forms = forms_of(archive)
+            if forms and forms[1] and manifest.get(archive, [None, None])[1] == "pack":
                 write_folder(archives[archive], os.path.join(args.out, forms[1]))
                 remove(os.path.join(args.out, forms[0]))
                 manifest[archive] = [digest(archives[archive]), "folder"]
     for archive in list(manifest):
         if archive not in archives:
-            forms = ARCHIVES.get(archive)
+            forms = forms_of(archive)
             for name in (forms or (archive,)):
-                remove(os.path.join(args.out, name))
+                if name:
+                    remove(os.path.join(args.out, name))
             del manifest[archive]
     with open(manifest_path, "w", encoding="utf-8") as handle:
         json.dump(manifest, handle, indent=1, sort_keys=True)

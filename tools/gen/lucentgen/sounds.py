@@ -1,4 +1,5 @@
-"""The system sounds: every `sound` of demo/sounds/*.notes becomes Game/<name>.ogg."""
+"""Short sounds: every `sound` of demo/sounds/*.notes becomes <archive>/<name>.ogg, where the
+archive is the sound's `archive=` option ("Game" when not given: the system sounds)."""
 import glob
 import os
 import zlib
@@ -16,4 +17,5 @@ def generate(demo_dir, out_dir, tool=""):
     for path in sorted(glob.glob(os.path.join(demo_dir, "sounds", "*.notes"))):
         for piece in notes.parse_file(path):
             samples = synth.render(piece, seed_for(piece.name))
-            write_ogg(f"{out_dir}/Game/{piece.name}.ogg", samples, synth.RATE, quality=3)
+            archive = piece.option("archive", "Game")
+            write_ogg(f"{out_dir}/{archive}/{piece.name}.ogg", samples, synth.RATE, quality=3)
