@@ -197,3 +197,27 @@ TEST(SoundDevice, ShutdownReleasesLiveBuffers) {
     buffer.reset();
     stream.reset();
 }
+
+// Changing the primary rate re-times every voice: a 44.1 kHz sound then plays sample for sample.
+TEST(SoundDevice, PrimaryRateChangeRetimesVoices) {
+    OfflineSound off;
+    const auto pcm = RampFrames(2000, 2);
+    VectorStream src(PcmWave(2, 44100, 16, ToBytes(pcm)));
+    auto buffer = off.sound().NewWaveBuffer(&src);
+    ASSERT_TRUE(buffer);
+    off.sound().sampleRate = 44100;
+    ASSERT_TRUE(off.sound().SetPrimaryFormat());
+    EXPECT_EQ(off.sound().Device()->Mixer().OutputRate(), 44100u);
+    ASSERT_TRUE(buffer->PlayBuffer(false));
+    const auto out = off.Pump(2000, {});
+    EXPECT_EQ(out, pcm);
+
+    off.sound().bitsPerSample = 8;
+    off.sound().channels = 1;
+    auto silent = off.sound().NewSilentBuffer();
+    ASSERT_TRUE(silent);
+    EXPECT_EQ(silent->BufferSize(), 44100u);
+    ASSERT_TRUE(silent->PlayBuffer(true));
+    const auto quiet = off.Pump(1000, {});
+    EXPECT_TRUE(std::all_of(quiet.begin(), quiet.end(), [](int16_t s) { return s == 0; }));
+}
