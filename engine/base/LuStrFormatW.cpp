@@ -11,7 +11,7 @@
 
 namespace {
 
-struct Spec {
+struct FormatField {
     std::string flags;
     int width = -1;
     int precision = -1;
@@ -36,49 +36,49 @@ int ReadNumber(const char16_t*& p)
 }
 
 // Parses the conversion after "%"; p is left after it. False for a malformed or unknown one.
-bool ParseSpec(const char16_t*& p, va_list& args, Spec& spec)
+bool ParseField(const char16_t*& p, va_list& args, FormatField& field)
 {
     while (IsFlag(*p))
-        spec.flags.push_back(static_cast<char>(*p++));
+        field.flags.push_back(static_cast<char>(*p++));
     if (*p == u'*') {
         ++p;
-        spec.width = va_arg(args, int);
-        if (spec.width < 0) {
-            spec.flags.push_back('-');
-            spec.width = spec.width == INT32_MIN ? 0 : -spec.width;
+        field.width = va_arg(args, int);
+        if (field.width < 0) {
+            field.flags.push_back('-');
+            field.width = field.width == INT32_MIN ? 0 : -field.width;
         }
     } else if (*p >= u'0' && *p <= u'9') {
-        spec.width = ReadNumber(p);
+        field.width = ReadNumber(p);
     }
     if (*p == u'.') {
         ++p;
         if (*p == u'*') {
             ++p;
-            spec.precision = va_arg(args, int);
+            field.precision = va_arg(args, int);
         } else {
-            spec.precision = ReadNumber(p);
+            field.precision = ReadNumber(p);
         }
     }
     while (*p == u'h' || *p == u'l' || *p == u'z' || *p == u'j' || *p == u't' || *p == u'L')
-        spec.length.push_back(static_cast<char>(*p++));
-    if (*p == 0 || *p > 0x7F || spec.length.size() > 2)
+        field.length.push_back(static_cast<char>(*p++));
+    if (*p == 0 || *p > 0x7F || field.length.size() > 2)
         return false;
-    spec.conversion = static_cast<char>(*p++);
+    field.conversion = static_cast<char>(*p++);
     return true;
 }
 
-std::string NarrowSpec(const Spec& spec, const char* length)
+std::string NarrowSpec(const FormatField& field, const char* length)
 {
     std::string out("%");
-    out.append(spec.flags);
-    if (spec.width >= 0)
-        out.append(std::to_string(spec.width));
-    if (spec.precision >= 0) {
+    out.append(field.flags);
+    if (field.width >= 0)
+        out.append(std::to_string(field.width));
+    if (field.precision >= 0) {
         out.push_back('.');
-        out.append(std::to_string(spec.precision));
+        out.append(std::to_string(field.precision));
     }
     out += length;
-    out.push_back(spec.conversion);
+    out.push_back(field.conversion);
     return out;
 }
 
@@ -89,22 +89,22 @@ void AppendAscii(std::u16string& out, const char* text)
 }
 
 template <class T>
-void AppendNumber(std::u16string& out, const Spec& spec, const char* length, T value)
+void AppendNumber(std::u16string& out, const FormatField& field, const char* length, T value)
 {
     char buffer[512];
-    std::string format = NarrowSpec(spec, length);
+    std::string format = NarrowSpec(field, length);
     std::snprintf(buffer, sizeof buffer, format.c_str(), value);
     AppendAscii(out, buffer);
 }
 
-void AppendPadded(std::u16string& out, const Spec& spec, std::u16string_view text)
+void AppendPadded(std::u16string& out, const FormatField& field, std::u16string_view text)
 {
-    if (spec.precision >= 0 && text.size() > static_cast<size_t>(spec.precision))
-        text = text.substr(0, static_cast<size_t>(spec.precision));
-    size_t pad = spec.width > 0 && static_cast<size_t>(spec.width) > text.size()
-                     ? static_cast<size_t>(spec.width) - text.size()
+    if (field.precision >= 0 && text.size() > static_cast<size_t>(field.precision))
+        text = text.substr(0, static_cast<size_t>(field.precision));
+    size_t pad = field.width > 0 && static_cast<size_t>(field.width) > text.size()
+                     ? static_cast<size_t>(field.width) - text.size()
                      : 0;
-    bool left = spec.flags.find('-') != std::string::npos;
+    bool left = field.flags.find('-') != std::string::npos;
     if (!left)
         out.append(pad, u' ');
     out.append(text);
@@ -112,41 +112,41 @@ void AppendPadded(std::u16string& out, const Spec& spec, std::u16string_view tex
         out.append(pad, u' ');
 }
 
-void AppendInteger(std::u16string& out, const Spec& spec, va_list& args)
+void AppendInteger(std::u16string& out, const FormatField& field, va_list& args)
 {
-    bool isSigned = spec.conversion == 'd' || spec.conversion == 'i';
-    const std::string& len = spec.length;
+    bool isSigned = field.conversion == 'd' || field.conversion == 'i';
+    const std::string& len = field.length;
     if (len == "ll" || len == "j") {
         if (isSigned)
-            AppendNumber(out, spec, "ll", va_arg(args, long long));
+            AppendNumber(out, field, "ll", va_arg(args, long long));
         else
-            AppendNumber(out, spec, "ll", va_arg(args, unsigned long long));
+            AppendNumber(out, field, "ll", va_arg(args, unsigned long long));
     } else if (len == "l" || len == "z" || len == "t") {
         if (isSigned)
-            AppendNumber(out, spec, "l", va_arg(args, long));
+            AppendNumber(out, field, "l", va_arg(args, long));
         else
-            AppendNumber(out, spec, "l", va_arg(args, unsigned long));
+            AppendNumber(out, field, "l", va_arg(args, unsigned long));
     } else {
         const char* narrowLength = len == "hh" ? "hh" : len == "h" ? "h" : "";
         if (isSigned)
-            AppendNumber(out, spec, narrowLength, va_arg(args, int));
+            AppendNumber(out, field, narrowLength, va_arg(args, int));
         else
-            AppendNumber(out, spec, narrowLength, va_arg(args, unsigned int));
+            AppendNumber(out, field, narrowLength, va_arg(args, unsigned int));
     }
 }
 
-void AppendString(std::u16string& out, const Spec& spec, va_list& args)
+void AppendString(std::u16string& out, const FormatField& field, va_list& args)
 {
-    if (spec.length == "h") {
+    if (field.length == "h") {
         const char* narrow = va_arg(args, const char*);
         std::u16string wide;
         if (narrow != nullptr && !LuNarrowToWide(kLuCodePageAnsi, narrow, wide))
             wide.clear();
-        AppendPadded(out, spec, narrow != nullptr ? std::u16string_view(wide) : u"(null)");
+        AppendPadded(out, field, narrow != nullptr ? std::u16string_view(wide) : u"(null)");
         return;
     }
     const char16_t* wide = va_arg(args, const char16_t*);
-    AppendPadded(out, spec, wide != nullptr ? std::u16string_view(wide) : u"(null)");
+    AppendPadded(out, field, wide != nullptr ? std::u16string_view(wide) : u"(null)");
 }
 
 } // namespace
@@ -167,29 +167,29 @@ std::u16string LuFormatWide(const char16_t* format, va_list args, size_t maxUnit
             ++p;
             continue;
         }
-        Spec spec;
-        if (!ParseSpec(p, ap, spec))
+        FormatField field;
+        if (!ParseField(p, ap, field))
             break;
-        switch (spec.conversion) {
+        switch (field.conversion) {
         case 'd': case 'i': case 'u': case 'x': case 'X': case 'o':
-            AppendInteger(out, spec, ap);
+            AppendInteger(out, field, ap);
             break;
         case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
-            if (spec.length == "L")
-                AppendNumber(out, spec, "L", va_arg(ap, long double));
+            if (field.length == "L")
+                AppendNumber(out, field, "L", va_arg(ap, long double));
             else
-                AppendNumber(out, spec, "", va_arg(ap, double));
+                AppendNumber(out, field, "", va_arg(ap, double));
             break;
         case 'c': {
             char16_t c = static_cast<char16_t>(va_arg(ap, int));
-            AppendPadded(out, spec, std::u16string_view(&c, 1));
+            AppendPadded(out, field, std::u16string_view(&c, 1));
             break;
         }
         case 's':
-            AppendString(out, spec, ap);
+            AppendString(out, field, ap);
             break;
         case 'p':
-            AppendNumber(out, spec, "", va_arg(ap, void*));
+            AppendNumber(out, field, "", va_arg(ap, void*));
             break;
         default:
             // Unknown conversions (including %n) end the output: their argument types are unknown.

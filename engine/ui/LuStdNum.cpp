@@ -34,7 +34,7 @@ bool LuStdNum::DrawContent(LuBaseImage* dest, int32_t destX, int32_t destY, int3
     const int32_t w = ImageWidth();
     const int32_t h = ImageHeight() / 10;
     const LuRect request{x, y, x + width, y + height};
-    // The spec'd value is never negative; a negative one shows as 0 rather than as odd digits.
+    // Values are never meant to be negative; a negative one shows as 0 rather than as odd digits.
     int64_t value = std::max(number_, 0);
     for (int32_t t = 0;; ++t) {
         int32_t digit = static_cast<int32_t>(value % 10);
