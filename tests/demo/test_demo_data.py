@@ -216,6 +216,20 @@ class Checks:
                     self.assertLessEqual(int(x) + ow, cw)
                     self.assertLessEqual(int(y) + oh // 2, ch)
 
+    def check_ending(self, folder):
+        """The ending cannot start without its night, bird and shot pictures."""
+        self.assertEqual(read_png_header(os.path.join(folder, "ED_Night.png"))[:2], (1280, 8 * 720))
+        w, h, _, colour = read_png_header(os.path.join(folder, "ED_Ilsemo.png"))
+        self.assertEqual((w % 3, h % 4, colour), (0, 0, 6), "3 x 4 cells with alpha")
+        w, h, _, colour = read_png_header(os.path.join(folder, "ED_Shot.png"))
+        self.assertEqual((w % 2, colour), (0, 6), "two shots side by side with alpha")
+        self.assertEqual(read_png_header(os.path.join(folder, "ED_Logo.png"))[:2], (1280, 720))
+        for page in range(1, 19):
+            with self.subTest(page=page):
+                w, h, bits, palette, _ = read_bmp(os.path.join(folder, f"ED_Credit{page:02d}.bmp"))
+                self.assertEqual((w, h, bits), (1280, 720, 8))
+                self.assertEqual([palette[4 * i] for i in range(256)], list(range(256)))
+
     def check_rain(self, folder):
         for number in range(1, 11):
             for side in ("", "L", "R"):
@@ -285,6 +299,7 @@ class Generation(unittest.TestCase, Checks):
         self.check_backgrounds(os.path.join(self.game, "EvBG_Pak"), game)
         self.check_characters(os.path.join(self.game, "EvCG_Pak"), game)
         self.check_rain(game)
+        self.check_ending(game)
         for track in MUSIC:
             with self.subTest(track=track):
                 channels, rate, seconds = read_ogg(os.path.join(self.game, "BGM", track))
