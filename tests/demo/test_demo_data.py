@@ -39,6 +39,7 @@ CELL_PICTURES = {
     "BacklogPos": (28, 28, 1), "BacklogUp": (30, 30, 4), "BacklogDown": (30, 30, 4),
     "CalDateNum": (62, 74, 10), "CalSlash": (40, 57, 1), "CalTimeNum": (46, 52, 10), "CalColon": (20, 36, 1),
     "SelWindow": (900, 196, 1), "SelCursor": (870, 34, 1),
+    "MapFrame": (1280, 720, 1), "MapPoint": (48, 48, 4), "MapTN": (264, 204, 9),
 }
 # Pictures with words, in the language archive.
 LANGUAGE_PICTURES = {

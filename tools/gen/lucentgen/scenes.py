@@ -280,6 +280,19 @@ def chapter_card(theme, title, subtitle):
     return art.blend(rgb, theme.glow, rule * 0.8)
 
 
+THUMB_W, THUMB_H = 264, 204
+
+
+def thumbnail(picture):
+    """The middle of a background, reduced to a map thumbnail with a light border."""
+    crop_w = round(H * THUMB_W / THUMB_H)
+    x0 = (W - crop_w) // 2
+    small = picture.convert("RGB").crop((x0, 0, x0 + crop_w, H)).resize((THUMB_W - 8, THUMB_H - 8), Image.LANCZOS)
+    framed = Image.new("RGB", (THUMB_W, THUMB_H), (244, 236, 220))
+    framed.paste(small, (4, 4))
+    return framed
+
+
 def generate(demo_dir, out_dir, tool=""):
     theme = Theme(demo_dir)
     bg = f"{out_dir}/EvBG"
@@ -302,4 +315,15 @@ def generate(demo_dir, out_dir, tool=""):
             table.write(f"#,14,{letter},2,{wait}\n")
         table.write("!\n")
     card = theme.texts["chapter_card"]
-    write_png(f"{bg}/bg900.png", art.to_image(chapter_card(theme, card["title"], card["subtitle"])))
+    chapter = chapter_card(theme, card["title"], card["subtitle"])
+    write_png(f"{bg}/bg900.png", art.to_image(chapter))
+    # Thumbnails of the map's destinations, one frame each (frame = destination's picture).
+    pictures = {"bg010": f"{bg}/bg010.png", "bg011": f"{bg}/bg011.png", "bg012": f"{bg}/bg012.png",
+                "bg014": f"{bg}/bg014.png", "bg020": f"{bg}/bg020.png", "bg030": f"{bg}/bg030.png",
+                "bg034": f"{bg}/bg034.png", "bg900": f"{bg}/bg900.png"}
+    frames = [thumbnail(Image.open(pictures[name])) for name in
+              ("bg030", "bg011", "bg020", "bg010", "bg900", "bg034", "bg012", "bg014", "bg010")]
+    sheet = Image.new("RGB", (THUMB_W, THUMB_H * len(frames)))
+    for i, frame in enumerate(frames):
+        sheet.paste(frame, (0, i * THUMB_H))
+    write_png(f"{out_dir}/Game/MapTN.png", sheet)
