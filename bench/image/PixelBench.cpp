@@ -193,15 +193,26 @@ void BM_PixmanWipeStep(benchmark::State& state)
 }
 BENCHMARK(BM_PixmanWipeStep)->Unit(benchmark::kMillisecond);
 
+// min(255, pattern + level) written into another mask takes pixman a copy and an add.
 void BM_PixmanMaskAdd(benchmark::State& state)
 {
     Frames& f = F();
-    PixmanImage wipe = Wrap(f.wipe), level = Solid(0x2000);
+    PixmanImage pattern = Wrap(f.pattern), wipe = Wrap(f.wipe), level = Solid(0x2000);
     for (auto _ : state) {
+        Composite(PIXMAN_OP_SRC, pattern, nullptr, wipe);
         Composite(PIXMAN_OP_ADD, level, nullptr, wipe);
     }
 }
 BENCHMARK(BM_PixmanMaskAdd)->Unit(benchmark::kMillisecond);
+
+void BM_AddFrom(benchmark::State& state)
+{
+    Frames& f = F();
+    for (auto _ : state) {
+        f.wipe.AddFrom(f.pattern, kW, kH, 32);
+    }
+}
+BENCHMARK(BM_AddFrom)->Unit(benchmark::kMillisecond);
 
 // ---- the engine's operations ------------------------------------------------------------------
 
@@ -338,7 +349,7 @@ int main(int argc, char** argv)
     RatioReporter reporter({
         {"BM_Blit", "BM_PixmanSrc"},
         {"BM_Blit", "BM_Memcpy"},
-        {"BM_BlitKey", "BM_PixmanSrc"},
+        {"BM_BlitKey", "BM_Memcpy"},
         {"BM_BlitAlpha/paired:1", "BM_PixmanOverA8Mask"},
         {"BM_BlitAlpha/paired:0", "BM_PixmanOverA8Mask"},
         {"BM_BlitAlphaFade", "BM_PixmanOverA8Mask"},
@@ -350,6 +361,7 @@ int main(int argc, char** argv)
         {"BM_FillRect", "BM_PixmanFill"},
         {"BM_FillMasked", "BM_PixmanSolidOverA8Mask"},
         {"BM_LevelFrom", "BM_PixmanMaskAdd"},
+        {"BM_AddFrom", "BM_PixmanMaskAdd"},
         {"BM_WipeStep", "BM_PixmanWipeStep"},
         {"BM_Tint", "BM_Memcpy"},
     });

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,11 +18,14 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
+        // CPU time of the one thread doing the work: steadier than wall time on a shared machine.
+        // Every benchmark here reports in milliseconds. With repetitions the median is kept.
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                // CPU time of the one thread doing the work: steadier than wall time on a shared
-                // machine. Every benchmark here reports in milliseconds.
-                ms_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !medians_.count(run.run_name.str())) {
+                ms_[run.run_name.str()] = run.GetAdjustedCPUTime();
+            } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                ms_[run.run_name.str()] = run.GetAdjustedCPUTime();
+                medians_.insert(run.run_name.str());
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -45,4 +49,5 @@ public:
 private:
     std::vector<std::pair<std::string, std::string>> pairs_;
     std::map<std::string, double> ms_;
+    std::set<std::string> medians_;
 };

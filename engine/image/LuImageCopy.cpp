@@ -179,8 +179,10 @@ bool LuBaseImage::Blit(int32_t dx, int32_t dy, LuBaseImage& src, int32_t sx, int
             if (IsMirrored()) {
                 std::memcpy(mirrorRow.data(), s, rowBytes);
                 CopyMirrored(d, mirrorRow.data(), bpp, a.w);
-            } else {
+            } else if (&src == this) {
                 std::memmove(d, s, rowBytes);
+            } else {
+                lu_pixel::Active().copy(d, s, static_cast<int32_t>(rowBytes));
             }
         }
         MarkChanged(LuRect{a.dx, a.dy, a.dx + a.w, a.dy + a.h});

@@ -2,8 +2,11 @@
 // images are converted one row at a time to 4-byte pixels and back.
 #include "engine/image/LuImage.h"
 #include "engine/image/LuImageOpSupport.h"
+#include "engine/image/LuPixelKernels.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <type_traits>
 #include <vector>
 
 using namespace lu_image_detail;
@@ -20,8 +23,10 @@ void ApplyRow(uint8_t* row, int32_t bpp, int32_t n, Effect effect)
     }
 }
 
-template <class Effect>
-bool ApplyEffect(LuBaseImage& image, int32_t x1, int32_t y1, int32_t x2, int32_t y2, Effect effect)
+// fourBytes(row, n), when given, does the work on 4-byte rows with the vector routines.
+template <class Effect, class FourBytes>
+bool ApplyEffect(LuBaseImage& image, int32_t x1, int32_t y1, int32_t x2, int32_t y2, Effect effect,
+                 FourBytes fourBytes)
 {
     if (!image.IsCreated()) {
         return false;
@@ -41,6 +46,12 @@ bool ApplyEffect(LuBaseImage& image, int32_t x1, int32_t y1, int32_t x2, int32_t
                 LuRowToBgra(row, image.Format(), bgra.data(), w);
                 ApplyRow(bgra.data(), 4, w, effect);
                 LuRowFromBgra(bgra.data(), row, image.Format(), w);
+            } else if constexpr (!std::is_same_v<FourBytes, std::nullptr_t>) {
+                if (bpp == 4) {
+                    fourBytes(row, w);
+                } else {
+                    ApplyRow(row, bpp, w, effect);
+                }
             } else {
                 ApplyRow(row, bpp, w, effect);
             }
@@ -61,7 +72,7 @@ bool LuBaseImage::Tint(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t 
         b = static_cast<uint8_t>(std::min(255, (fb * b) >> 7));
         g = static_cast<uint8_t>(std::min(255, (fg * g) >> 7));
         r = static_cast<uint8_t>(std::min(255, (fr * r) >> 7));
-    });
+    }, [factorRgb](uint8_t* row, int32_t n) { lu_pixel::Active().tint(row, n, factorRgb); });
 }
 
 bool LuBaseImage::Monochrome(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
@@ -69,7 +80,7 @@ bool LuBaseImage::Monochrome(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     return ApplyEffect(*this, x1, y1, x2, y2, [](uint8_t& b, uint8_t& g, uint8_t& r) {
         const uint8_t grey = static_cast<uint8_t>((b + g + r) / 3);
         b = g = r = grey;
-    });
+    }, nullptr);
 }
 
 bool LuBaseImage::Sepia(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
@@ -79,7 +90,7 @@ bool LuBaseImage::Sepia(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
         b = static_cast<uint8_t>((b + s) >> 3);
         g = static_cast<uint8_t>((g + s) / 5);
         r = static_cast<uint8_t>((r + s) >> 2);
-    });
+    }, nullptr);
 }
 
 bool LuBaseImage::Negative(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
@@ -88,5 +99,5 @@ bool LuBaseImage::Negative(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
         b = static_cast<uint8_t>(255 - b);
         g = static_cast<uint8_t>(255 - g);
         r = static_cast<uint8_t>(255 - r);
-    });
+    }, [](uint8_t* row, int32_t n) { lu_pixel::Active().negative(row, n); });
 }

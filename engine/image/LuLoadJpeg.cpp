@@ -9,6 +9,7 @@
 #include <jerror.h>
 
 #include <csetjmp>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -215,8 +216,12 @@ bool LoadJpeg(LuStream& stream, int32_t format, LuDecodedPicture& out)
             LuRowFromBgra(bgra.data() + y * w * 4, out.pixels.data() + y * w * bpp, format, static_cast<int32_t>(w));
         }
     } else if (bpp == 4 && alpha != 255) {
-        for (size_t i = 3; i < out.pixels.size(); i += 4) {
-            out.pixels[i] = alpha;
+        // The library wrote 255 into every fourth byte; this format wants 0 there.
+        for (size_t i = 0; i < out.pixels.size(); i += 4) {
+            uint32_t p;
+            std::memcpy(&p, &out.pixels[i], 4);
+            p &= 0x00FFFFFFu;
+            std::memcpy(&out.pixels[i], &p, 4);
         }
     }
     out.width = static_cast<int32_t>(w);

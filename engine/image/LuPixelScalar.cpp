@@ -67,6 +67,34 @@ void SubSaturate(uint8_t* dst, const uint8_t* src, int32_t bytes)
     }
 }
 
+void Tint(uint8_t* row, int32_t n, uint32_t factorRgb)
+{
+    const int32_t f[3] = {static_cast<int32_t>(factorRgb & 0xFF), static_cast<int32_t>(factorRgb >> 8 & 0xFF),
+                          static_cast<int32_t>(factorRgb >> 16 & 0xFF)};
+    for (int32_t i = 0; i < n; ++i) {
+        for (int32_t c = 0; c < 3; ++c) {
+            const int32_t v = (f[c] * row[i * 4 + c]) >> 7;
+            row[i * 4 + c] = static_cast<uint8_t>(v > 255 ? 255 : v);
+        }
+    }
+}
+
+void Negative(uint8_t* row, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i) {
+        for (int32_t c = 0; c < 3; ++c) {
+            row[i * 4 + c] = static_cast<uint8_t>(255 - row[i * 4 + c]);
+        }
+    }
+}
+
+void Copy(uint8_t* dst, const uint8_t* src, int32_t bytes)
+{
+    if (bytes > 0) {
+        std::memcpy(dst, src, static_cast<size_t>(bytes));
+    }
+}
+
 void Fill32(uint8_t* dst, uint32_t value, int32_t n)
 {
     for (int32_t i = 0; i < n; ++i) {
@@ -108,8 +136,8 @@ void MaskSub(uint8_t* dst, const uint8_t* src, int32_t n, int32_t level)
     }
 }
 
-const Kernels kScalar = {BlendPaired, BlendSingle, BlendFade, CrossFade, Average,  AddSaturate,
-                         SubSaturate, Fill32,      KeyCopy,   MaskLevel, MaskAdd,  MaskSub};
+const Kernels kScalar = {BlendPaired, BlendSingle, BlendFade, CrossFade, Average, AddSaturate, SubSaturate,
+                         Tint,        Negative,    Copy,      Fill32,    KeyCopy,   MaskLevel, MaskAdd,  MaskSub};
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 // instruction set (LuPixelSse2.cpp, LuPixelAvx2.cpp). Every routine finishes its row with the
 // plain per-pixel formulas, so each gives exactly the bytes of the plain version.
 // V provides: R, kBytes, Load, Store, Zero, Set8, Set16, Set32, UnpackLo8, UnpackHi8, Pack16u,
-// Add16, Sub16, MulLo16, MulHi16, Srai7, Slli7, Slli1, Srli8, Srli1, Slli4, And, Or, Xor,
+// Add16, Sub16, MulLo16, MulHi16, Srai7, Slli7, Slli1, Srli7, Srli8, Srli1, Slli4, Set64x16, And, Or, Xor,
 // AndNot, AddSat8, SubSat8, AvgU8, CmpEq16, CmpEq32, ExpandMask (kBytes / 4 mask bytes ->
 // one byte per colour channel, 0 in the fourth byte of each pixel).
 
@@ -206,6 +206,66 @@ void SubSaturateV(uint8_t* dst, const uint8_t* src, int32_t bytes)
     }
 }
 
+void TintV(uint8_t* row, int32_t n, uint32_t factorRgb)
+{
+    const int16_t fb = static_cast<int16_t>(factorRgb & 0xFF);
+    const int16_t fg = static_cast<int16_t>(factorRgb >> 8 & 0xFF);
+    const int16_t fr = static_cast<int16_t>(factorRgb >> 16 & 0xFF);
+    // Factor 128 on the fourth byte keeps it: (128 x c) >> 7 = c.
+    const V::R f = V::Set64x16(fb, fg, fr, 128);
+    const V::R zero = V::Zero();
+    int32_t i = 0;
+    for (; i + kPixels <= n; i += kPixels) {
+        const V::R p = V::Load(row + i * 4);
+        // f x c <= 65025 fits 16 bits unsigned; after >> 7 the pack saturates to 255.
+        const V::R lo = V::Srli7(V::MulLo16(V::UnpackLo8(p, zero), f));
+        const V::R hi = V::Srli7(V::MulLo16(V::UnpackHi8(p, zero), f));
+        V::Store(row + i * 4, V::Pack16u(lo, hi));
+    }
+    const int32_t fc[3] = {fb, fg, fr};
+    for (; i < n; ++i) {
+        for (int32_t c = 0; c < 3; ++c) {
+            const int32_t v = (fc[c] * row[i * 4 + c]) >> 7;
+            row[i * 4 + c] = static_cast<uint8_t>(v > 255 ? 255 : v);
+        }
+    }
+}
+
+void NegativeV(uint8_t* row, int32_t n)
+{
+    const V::R colour = V::Set32(0x00FFFFFF);
+    int32_t i = 0;
+    for (; i + kPixels <= n; i += kPixels) {
+        V::Store(row + i * 4, V::Xor(V::Load(row + i * 4), colour));
+    }
+    for (; i < n; ++i) {
+        for (int32_t c = 0; c < 3; ++c) {
+            row[i * 4 + c] = static_cast<uint8_t>(255 - row[i * 4 + c]);
+        }
+    }
+}
+
+void CopyV(uint8_t* dst, const uint8_t* src, int32_t bytes)
+{
+    int32_t i = 0;
+    for (; i + 4 * V::kBytes <= bytes; i += 4 * V::kBytes) {
+        const V::R a = V::Load(src + i);
+        const V::R b = V::Load(src + i + V::kBytes);
+        const V::R c = V::Load(src + i + 2 * V::kBytes);
+        const V::R d = V::Load(src + i + 3 * V::kBytes);
+        V::Store(dst + i, a);
+        V::Store(dst + i + V::kBytes, b);
+        V::Store(dst + i + 2 * V::kBytes, c);
+        V::Store(dst + i + 3 * V::kBytes, d);
+    }
+    for (; i + V::kBytes <= bytes; i += V::kBytes) {
+        V::Store(dst + i, V::Load(src + i));
+    }
+    for (; i < bytes; ++i) {
+        dst[i] = src[i];
+    }
+}
+
 void Fill32V(uint8_t* dst, uint32_t value, int32_t n)
 {
     const V::R v = V::Set32(static_cast<int32_t>(value));
@@ -280,8 +340,9 @@ void MaskSubV(uint8_t* dst, const uint8_t* src, int32_t n, int32_t level)
     }
 }
 
-const lu_pixel::Kernels kVectorKernels = {BlendPairedV, BlendSingleV, BlendFadeV, CrossFadeV,
-                                          AverageV,     AddSaturateV, SubSaturateV, Fill32V,
-                                          KeyCopyV,     MaskLevelV,   MaskAddV,     MaskSubV};
+const lu_pixel::Kernels kVectorKernels = {BlendPairedV, BlendSingleV, BlendFadeV,  CrossFadeV, AverageV,
+                                          AddSaturateV, SubSaturateV, TintV,       NegativeV,  CopyV,
+                                          Fill32V,
+                                          KeyCopyV,     MaskLevelV,   MaskAddV,    MaskSubV};
 
 }  // namespace

@@ -27,7 +27,16 @@ struct V {
     static R Slli1(R a) { return _mm_slli_epi16(a, 1); }
     static R Slli4(R a) { return _mm_slli_epi16(a, 4); }
     static R Srli1(R a) { return _mm_srli_epi16(a, 1); }
+    static R Srli7(R a) { return _mm_srli_epi16(a, 7); }
     static R Srli8(R a) { return _mm_srli_epi16(a, 8); }
+    // Four 16-bit values repeated across the vector (one 4-byte pixel's worth each time).
+    static R Set64x16(int16_t a, int16_t b, int16_t c, int16_t d)
+    {
+        return _mm_set1_epi64x(static_cast<int64_t>(static_cast<uint16_t>(a)) |
+                              static_cast<int64_t>(static_cast<uint16_t>(b)) << 16 |
+                              static_cast<int64_t>(static_cast<uint16_t>(c)) << 32 |
+                              static_cast<int64_t>(static_cast<uint16_t>(d)) << 48);
+    }
     static R And(R a, R b) { return _mm_and_si128(a, b); }
     static R Or(R a, R b) { return _mm_or_si128(a, b); }
     static R Xor(R a, R b) { return _mm_xor_si128(a, b); }
