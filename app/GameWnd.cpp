@@ -179,9 +179,10 @@ void CGameWnd::StopThreadsAndDevices()
             return;
         thread->Terminate();
         {
+            // Resumed even when it does not look suspended yet: a thread about to suspend
+            // itself keeps the resume and ends instead of waiting for ever.
             TLockGuard scene(locks_.sceneLock);
-            if (thread->Suspended())
-                thread->Resume();
+            thread->Resume();
             frameEvent_.Pulse();
         }
         thread->WaitFor();

@@ -14,6 +14,29 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+
+// The session bus library keeps allocations for the life of the process by design. SDL loads it
+// at run time and unloads it at the end, which hides where those allocations came from; keeping
+// it loaded lets the leak checker name it, and these suppressions skip it.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
+namespace {
+void KeepSessionBusLibraryLoaded()
+{
+    dlopen("libdbus-1.so.3", RTLD_LAZY | RTLD_NODELETE);
+}
+}  // namespace
+#else
+namespace {
+void KeepSessionBusLibraryLoaded() {}
+}  // namespace
+#endif
+
 namespace os {
 
 namespace {
@@ -35,6 +58,7 @@ SDL_Window* MainSdlWindow() { return g_mainWindow.load(); }
 bool InitPlatform(bool headless)
 {
     g_headless = headless;
+    KeepSessionBusLibraryLoaded();
     if (headless) {
         SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
         SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
