@@ -68,7 +68,8 @@ FaceUnits UnitsOf(FT_Face face)
     u.underlineThickness = face->underline_thickness;
     u.strikeoutPosition = u.upm * 0.25;
     u.strikeoutSize = face->underline_thickness;
-    if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)); os2 && os2->version != 0xFFFF) {
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    if (os2 && os2->version != 0xFFFF) {
         if (os2->usWinAscent + os2->usWinDescent > 0) {
             u.winAscent = os2->usWinAscent;
             u.winDescent = os2->usWinDescent;
