@@ -179,10 +179,8 @@ bool LuBaseImage::Blit(int32_t dx, int32_t dy, LuBaseImage& src, int32_t sx, int
             if (IsMirrored()) {
                 std::memcpy(mirrorRow.data(), s, rowBytes);
                 CopyMirrored(d, mirrorRow.data(), bpp, a.w);
-            } else if (&src == this) {
-                std::memmove(d, s, rowBytes);
             } else {
-                lu_pixel::Active().copy(d, s, static_cast<int32_t>(rowBytes));
+                std::memmove(d, s, rowBytes);  // the C library's copy is as fast as rows get
             }
         }
         MarkChanged(LuRect{a.dx, a.dy, a.dx + a.w, a.dy + a.h});

@@ -28,8 +28,6 @@ struct Kernels {
     void (*tint)(uint8_t* row, int32_t n, uint32_t factorRgb);
     // 4-byte pixels: B, G and R become 255 - value; the fourth byte is kept.
     void (*negative)(uint8_t* row, int32_t n);
-    // Copies bytes between rows that do not overlap.
-    void (*copy)(uint8_t* dst, const uint8_t* src, int32_t bytes);
     // Writes n 4-byte pixels of one value.
     void (*fill32)(uint8_t* dst, uint32_t value, int32_t n);
     // 4-byte pixels: copies each source pixel whose low 24 bits differ from key.

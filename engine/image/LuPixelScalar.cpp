@@ -88,13 +88,6 @@ void Negative(uint8_t* row, int32_t n)
     }
 }
 
-void Copy(uint8_t* dst, const uint8_t* src, int32_t bytes)
-{
-    if (bytes > 0) {
-        std::memcpy(dst, src, static_cast<size_t>(bytes));
-    }
-}
-
 void Fill32(uint8_t* dst, uint32_t value, int32_t n)
 {
     for (int32_t i = 0; i < n; ++i) {
@@ -137,7 +130,7 @@ void MaskSub(uint8_t* dst, const uint8_t* src, int32_t n, int32_t level)
 }
 
 const Kernels kScalar = {BlendPaired, BlendSingle, BlendFade, CrossFade, Average, AddSaturate, SubSaturate,
-                         Tint,        Negative,    Copy,      Fill32,    KeyCopy,   MaskLevel, MaskAdd,  MaskSub};
+                         Tint,        Negative,    Fill32,    KeyCopy,   MaskLevel, MaskAdd,  MaskSub};
 
 }  // namespace
 

@@ -245,27 +245,6 @@ void NegativeV(uint8_t* row, int32_t n)
     }
 }
 
-void CopyV(uint8_t* dst, const uint8_t* src, int32_t bytes)
-{
-    int32_t i = 0;
-    for (; i + 4 * V::kBytes <= bytes; i += 4 * V::kBytes) {
-        const V::R a = V::Load(src + i);
-        const V::R b = V::Load(src + i + V::kBytes);
-        const V::R c = V::Load(src + i + 2 * V::kBytes);
-        const V::R d = V::Load(src + i + 3 * V::kBytes);
-        V::Store(dst + i, a);
-        V::Store(dst + i + V::kBytes, b);
-        V::Store(dst + i + 2 * V::kBytes, c);
-        V::Store(dst + i + 3 * V::kBytes, d);
-    }
-    for (; i + V::kBytes <= bytes; i += V::kBytes) {
-        V::Store(dst + i, V::Load(src + i));
-    }
-    for (; i < bytes; ++i) {
-        dst[i] = src[i];
-    }
-}
-
 void Fill32V(uint8_t* dst, uint32_t value, int32_t n)
 {
     const V::R v = V::Set32(static_cast<int32_t>(value));
@@ -341,8 +320,7 @@ void MaskSubV(uint8_t* dst, const uint8_t* src, int32_t n, int32_t level)
 }
 
 const lu_pixel::Kernels kVectorKernels = {BlendPairedV, BlendSingleV, BlendFadeV,  CrossFadeV, AverageV,
-                                          AddSaturateV, SubSaturateV, TintV,       NegativeV,  CopyV,
-                                          Fill32V,
+                                          AddSaturateV, SubSaturateV, TintV,       NegativeV,  Fill32V,
                                           KeyCopyV,     MaskLevelV,   MaskAddV,    MaskSubV};
 
 }  // namespace

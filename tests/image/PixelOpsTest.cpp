@@ -118,7 +118,6 @@ TEST_P(PixelPaths, RowRoutinesGiveThePlainBytes)
         check("sub", [&](const lu_pixel::Kernels& k, uint8_t* d) { k.subSaturate(d, b.data(), n * 4); });
         check("tint", [&](const lu_pixel::Kernels& k, uint8_t* d) { k.tint(d, n, 0x80FF07); });
         check("negative", [&](const lu_pixel::Kernels& k, uint8_t* d) { k.negative(d, n); });
-        check("copy", [&](const lu_pixel::Kernels& k, uint8_t* d) { k.copy(d, b.data(), n * 4); });
         check("fill", [&](const lu_pixel::Kernels& k, uint8_t* d) { k.fill32(d, 0x89ABCDEF, n); });
         const uint32_t key = n > 0 ? (b[0] | b[1] << 8 | b[2] << 16) : 0;
         check("key", [&](const lu_pixel::Kernels& k, uint8_t* d) { k.keyCopy(d, b.data(), n, key); });
