@@ -69,20 +69,25 @@ void LuCocotteDecode::MoveToFrontDecode(uint8_t* data, int32_t length, std::arra
         if (a == 0)
             continue;
 #if defined(__SSE2__)
-        if (a < 16) {
-            // Shift the first a entries back by one and put v in front, as one 16-byte store, so
-            // the next step's load is forwarded from a single store.
-            const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l));
-            const __m128i keep = _mm_load_si128(reinterpret_cast<const __m128i*>(kMoveMasks.keep[a]));
-            __m128i moved = _mm_or_si128(_mm_and_si128(keep, head), _mm_andnot_si128(keep, _mm_slli_si128(head, 1)));
-            const int lane0 = (_mm_extract_epi16(moved, 0) & 0xFF00) | v;
-            moved = _mm_insert_epi16(moved, lane0, 0);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(l), moved);
-            continue;
+        // Entries a-16..a-1 move up by one, sixteen at a time from the top (each piece is loaded
+        // before the piece below it is stored over), then the bottom few with a mask.
+        uint32_t k = a;
+        for (; k >= 16; k -= 16) {
+            const __m128i piece = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l + k - 16));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(l + k - 15), piece);
         }
-#endif
+        // Now entries 0..k-1 move to 1..k and v goes in front, in one 16-byte store so the next
+        // step's load is forwarded from a single store.
+        const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l));
+        const __m128i keep = _mm_load_si128(reinterpret_cast<const __m128i*>(kMoveMasks.keep[k]));
+        __m128i moved = _mm_or_si128(_mm_and_si128(keep, head), _mm_andnot_si128(keep, _mm_slli_si128(head, 1)));
+        const int lane0 = (_mm_extract_epi16(moved, 0) & 0xFF00) | v;
+        moved = _mm_insert_epi16(moved, lane0, 0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(l), moved);
+#else
         std::memmove(l + 1, l, a);
         l[0] = v;
+#endif
     }
 }
 

@@ -149,9 +149,20 @@ bool LuMarielDecode::Run()
             return false;
         const uint8_t* p = in + rp;
         if (!(flags & 0x80000000u)) {
-            out[wp++] = *p;
-            rp += 1;
-            outLeft -= 1;
+            // A run of literals (clear flag bits in a row) is copied at once. The checks below
+            // then see the state they would see after the run's last literal; flushes may come a
+            // few bytes later, which changes nothing but the size of one write.
+            uint32_t run = flags == 0 ? 32u : static_cast<uint32_t>(__builtin_clz(flags));
+            run = std::min<uint32_t>(run, static_cast<uint32_t>(flagsLeft));
+            run = std::min<uint32_t>(run, static_cast<uint32_t>(avail));
+            // An output length of 0 still takes one literal, as any token would.
+            run = outLeft > 0 ? static_cast<uint32_t>(std::min<int64_t>(run, outLeft)) : 1u;
+            std::memcpy(out + wp, p, run);
+            wp += static_cast<int32_t>(run);
+            rp += static_cast<int32_t>(run);
+            outLeft -= run;
+            flags = run < 32 ? flags << run : 0;
+            flagsLeft -= static_cast<int>(run);
         } else {
             const uint32_t c = p[0];
             const uint32_t h = c >> 4;
@@ -186,9 +197,9 @@ bool LuMarielDecode::Run()
                 CopyMatch(length, distance);
                 wp = writePos_;
             }
+            flags <<= 1;
+            --flagsLeft;
         }
-        flags <<= 1;
-        --flagsLeft;
 
         if (outLeft <= 0) {
             // A literal with an output length of 0 is the one way to get ahead of the length.

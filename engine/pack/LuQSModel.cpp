@@ -35,6 +35,7 @@ bool LuQSModel::InitModel(bool decoding)
     cumFreq_.fill(0);
     cumFreq_[kSymbolCount] = static_cast<uint16_t>(kTotal);
     symbolOf_.fill(0);
+    boundsOf_.fill(0);
     initialized_ = true;
     Rescale();
     return true;
@@ -73,7 +74,10 @@ void LuQSModel::Rescale()
     left_ = rescaleInterval_ - nextLeft_;
 
     if (hasSearchTable_) {
-        for (int s = 0; s < kSymbolCount; ++s)
+        for (int s = 0; s < kSymbolCount; ++s) {
+            const uint32_t bounds = cumFreq_[s] | (static_cast<uint32_t>(cumFreq_[s + 1]) << 16);
             std::fill(symbolOf_.begin() + cumFreq_[s], symbolOf_.begin() + cumFreq_[s + 1], static_cast<uint16_t>(s));
+            std::fill(boundsOf_.begin() + cumFreq_[s], boundsOf_.begin() + cumFreq_[s + 1], bounds);
+        }
     }
 }

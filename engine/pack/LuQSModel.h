@@ -32,6 +32,9 @@ public:
     // The symbol whose interval [Low, High) holds the cumulative value t (0..4095). A direct table
     // of all 4096 values, refilled at each rescale, spares the decoder a search per symbol.
     int FindSymbol(uint32_t t) const { return symbolOf_[t]; }
+    // The bounds of the symbol holding t, packed as Low | High << 16; read next to FindSymbol so
+    // the decoder does not wait for the symbol before it can load its interval.
+    uint32_t BoundsOf(uint32_t t) const { return boundsOf_[t]; }
 
     uint32_t Low(int symbol) const { return cumFreq_[symbol]; }
     uint32_t High(int symbol) const { return cumFreq_[symbol + 1]; }
@@ -52,4 +55,5 @@ private:
     std::array<uint16_t, kSymbolCount + 1> cumFreq_{};
     std::array<uint16_t, kSymbolCount + 1> newFreq_{};
     std::array<uint16_t, kTotal> symbolOf_{};
+    std::array<uint32_t, kTotal> boundsOf_{};
 };

@@ -84,11 +84,12 @@ bool LuRangeDecode::Run(const uint8_t* input, uint8_t* output, int32_t inputLeng
         if (t > kMaxCumulative)
             t = kMaxCumulative;
         const int s = model.FindSymbol(t);
+        const uint32_t bounds = model.BoundsOf(t);
         if (s == LuQSModel::kEndSymbol)
             break;
         output[written++] = static_cast<uint8_t>(s);
-        const uint32_t lo = model.Low(s);
-        const uint32_t hi = model.High(s);
+        const uint32_t lo = bounds & 0xFFFF;
+        const uint32_t hi = bounds >> 16;
         low -= help * lo;
         if (hi < LuQSModel::kTotal)
             range = help * (hi - lo);
