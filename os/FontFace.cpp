@@ -270,9 +270,12 @@ struct Font::Impl {
 
     bool Render(FT_Face face, FT_UInt index, GlyphMode mode, Bitmap& out) const
     {
-        if (!Load(face, index, mode))
-            return false;
-        FT_GlyphSlot slot = face->glyph;
+        return Load(face, index, mode) && RenderLoaded(face->glyph, mode, out);
+    }
+
+    // Renders the glyph already loaded into slot.
+    bool RenderLoaded(FT_GlyphSlot slot, GlyphMode mode, Bitmap& out) const
+    {
         if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
             FT_Render_Glyph(slot, mode == GlyphMode::kMono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0)
             return false;
@@ -294,8 +297,15 @@ struct Font::Impl {
             return it->second;
         Entry entry;
         std::tie(entry.face, entry.index) = FindGlyph(c);
-        if (Load(entry.face, entry.index, nativeMode))
+        if (Load(entry.face, entry.index, nativeMode)) {
             entry.advance = static_cast<int32_t>((entry.face->glyph->advance.x + 32) >> 6);
+            // Text that is measured is nearly always drawn: render while the glyph is loaded.
+            Bitmap& bitmap = nativeMode == GlyphMode::kMono ? entry.mono : entry.gray;
+            bitmap.done = true;
+            if (!RenderLoaded(entry.face->glyph, nativeMode, bitmap))
+                bitmap = Bitmap{true, 0, 0, 0, 0, {}};
+            cacheBytes += bitmap.coverage.size() + sizeof(Entry);
+        }
         return cache.emplace(c, std::move(entry)).first->second;
     }
 
@@ -306,7 +316,7 @@ struct Font::Impl {
             bitmap.done = true;
             if (!Render(entry.face, entry.index, mode, bitmap))
                 bitmap = Bitmap{true, 0, 0, 0, 0, {}};
-            cacheBytes += bitmap.coverage.size() + sizeof(Entry);
+            cacheBytes += bitmap.coverage.size();
         }
         return bitmap;
     }

@@ -17,7 +17,29 @@ inline uint8_t Mix(uint8_t dst, uint8_t v, uint8_t c) {
 struct MaskWriter {
     uint8_t grey;
     void operator()(uint8_t* row, int32_t x, uint8_t c) const { row[x] = c == 255 ? grey : Mix(row[x], grey, c); }
+    // Hard-edged glyphs (coverage 0 or 255) are a plain select, which the compiler vectorises.
+    void Span(uint8_t* row, int32_t x, const uint8_t* src, int32_t n, bool mono) const {
+        // Byte stores may alias anything: locals and restrict let the loops keep values in registers.
+        uint8_t* __restrict d = row + x;
+        const uint8_t* __restrict s = src;
+        const uint8_t v = grey;
+        if (mono) {
+            for (int32_t i = 0; i < n; ++i) d[i] = s[i] ? v : d[i];
+            return;
+        }
+        for (int32_t i = 0; i < n; ++i) {
+            if (s[i]) d[i] = s[i] == 255 ? v : Mix(d[i], v, s[i]);
+        }
+    }
 };
+
+// Writers without a faster row form go pixel by pixel.
+template <typename Writer>
+void SpanByPixel(const Writer& write, uint8_t* row, int32_t x, const uint8_t* src, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) {
+        if (src[i]) write(row, x + i, src[i]);
+    }
+}
 
 struct ByteWriter {  // formats 5-7: B, G, R and, for 4-byte pixels, a byte left as it is
     int32_t bytes;
@@ -34,6 +56,7 @@ struct ByteWriter {  // formats 5-7: B, G, R and, for 4-byte pixels, a byte left
             p[2] = Mix(p[2], r, c);
         }
     }
+    void Span(uint8_t* row, int32_t x, const uint8_t* src, int32_t n, bool) const { SpanByPixel(*this, row, x, src, n); }
 };
 
 struct Word16Writer {  // formats 1-4: through 0xAARRGGBB, keeping the alpha bits
@@ -56,22 +79,21 @@ struct Word16Writer {  // formats 1-4: through 0xAARRGGBB, keeping the alpha bit
         const uint32_t pixel = (old & ~colourMask) | (LuArgbToPixel(argb, format) & colourMask);
         LuStorePixel(p, 2, pixel);
     }
+    void Span(uint8_t* row, int32_t x, const uint8_t* src, int32_t n, bool) const { SpanByPixel(*this, row, x, src, n); }
 };
 
 inline uint8_t* RowOf(const LuDrawTarget& t, int32_t y) { return t.pixels + static_cast<intptr_t>(y) * t.stride; }
 
 template <typename Writer>
-void PutGlyph(const LuDrawTarget& t, int32_t gx, int32_t gy, const os::Glyph& g, const Writer& write) {
+void PutGlyph(const LuDrawTarget& t, int32_t gx, int32_t gy, const os::Glyph& g, bool mono, const Writer& write) {
     const int32_t x0 = std::max(0, -gx);
     const int32_t x1 = std::min(g.width, t.width - gx);
     const int32_t y0 = std::max(0, -gy);
     const int32_t y1 = std::min(g.height, t.height - gy);
+    if (x0 >= x1) return;
     for (int32_t y = y0; y < y1; ++y) {
-        uint8_t* row = RowOf(t, gy + y);
         const uint8_t* src = g.coverage + static_cast<intptr_t>(y) * g.width;
-        for (int32_t x = x0; x < x1; ++x) {
-            if (src[x]) write(row, gx + x, src[x]);
-        }
+        write.Span(RowOf(t, gy + y), gx + x0, src + x0, x1 - x0, mono);
     }
 }
 
@@ -97,11 +119,12 @@ void DrawRun(const LuDrawTarget& t, const os::Font& font, int32_t x, const int32
     int32_t left = x;
     int32_t right = x;
     bool first = true;
+    const bool mono = font.NativeMode() == os::GlyphMode::kMono;
     font.VisitGlyphs(text, font.NativeMode(), [&](std::size_t i, const os::Glyph& g) {
         const int32_t at = xs ? xs[i] : pen;
         if (first) left = at;
         first = false;
-        if (g.width > 0 && g.height > 0) PutGlyph(t, at + g.left, baseline - g.top, g, write);
+        if (g.width > 0 && g.height > 0) PutGlyph(t, at + g.left, baseline - g.top, g, mono, write);
         pen = at + g.advance;
         right = std::max(right, pen);
     });
@@ -159,14 +182,22 @@ bool LuFoldMask(LuBaseAlpha& big, LuBaseAlpha& small, int32_t aaMode) {
     if (!big.IsCreated() || !small.IsCreated()) return false;
     const int32_t w = std::min(small.Width(), big.Width() / 2);
     const int32_t h = std::min(small.Height(), big.Height() / 2);
-    for (int32_t j = 0; j < h; ++j) {
-        const uint8_t* top = big.Row(2 * j);
-        const uint8_t* bottom = big.Row(2 * j + 1);
-        uint8_t* out = small.Row(j);
-        for (int32_t i = 0; i < w; ++i) {
-            const int32_t sum = top[2 * i] + top[2 * i + 1] + bottom[2 * i] + bottom[2 * i + 1];
-            out[i] = LuFoldValue(sum, aaMode);
+    // One loop per rule, so that each is a straight loop the compiler can vectorise.
+    auto fold = [&](auto rule) {
+        for (int32_t j = 0; j < h; ++j) {
+            const uint8_t* __restrict top = big.Row(2 * j);
+            const uint8_t* __restrict bottom = big.Row(2 * j + 1);
+            uint8_t* __restrict out = small.Row(j);
+            for (int32_t i = 0; i < w; ++i) {
+                const int32_t sum = top[2 * i] + top[2 * i + 1] + bottom[2 * i] + bottom[2 * i + 1];
+                out[i] = rule(sum);
+            }
         }
+    };
+    switch (aaMode) {
+        case 1: fold([](int32_t s) { return static_cast<uint8_t>(std::min(255, (3 * s) >> 3)); }); break;
+        case 2: fold([](int32_t s) { return static_cast<uint8_t>(std::min(255, s >> 1)); }); break;
+        default: fold([](int32_t s) { return static_cast<uint8_t>(s >> 2); }); break;
     }
     return true;
 }
