@@ -348,6 +348,40 @@ class Generation(unittest.TestCase, Checks):
                 self.assertTrue(any(path.endswith(group_and_file) for path in made),
                                 f"the story names {group_and_file}, which is not generated")
 
+    def test_song_of_the_concert(self):
+        """QL01: a chart whose every note names a key sound that exists and a key the game reads,
+        an identity the song list accepts without unlocking, and a direction file in order."""
+        song = os.path.join(self.runs[0], "songs")
+        chart_set, keys = os.path.join(song, "Song_QL01_song"), os.path.join(song, "Song_QL01_key")
+        ident = read_bytes(os.path.join(chart_set, "SONG.ID")).decode("utf-8").splitlines()
+        self.assertGreaterEqual(len(ident), 8)
+        self.assertEqual(ident[0][:7], "VER3.00")
+        self.assertTrue(ident[1].startswith("QL01"))
+        self.assertIn("FREEPLAY=ON", ident[2].split(":"))
+        sounds = {n.upper() for n in os.listdir(keys)}
+        notes, lyrics = 0, 0
+        for line in read_bytes(os.path.join(chart_set, "Song.txt")).decode("utf-8").splitlines():
+            if not line.strip() or line.startswith("#"):
+                continue
+            fields = [f.strip() for f in line.split(",")]
+            self.assertGreater(int(fields[0]), 0)
+            if fields[2] == "@CN":
+                lyrics += 1
+                continue
+            notes += 1
+            self.assertIn(fields[2].upper(), sounds)
+            self.assertIn(fields[3], list("ASDF") + ["J", "K", "L", ";"])
+        self.assertGreater(notes, 20)
+        self.assertGreater(lyrics, 0)
+        direction = read_bytes(os.path.join(chart_set, "Anime_cn.txt")).decode("utf-8").splitlines()
+        sections = [line for line in direction if line.startswith("[")]
+        self.assertEqual(sections, ["[Load]", "[Init]", "[Before]", "[Perform]", "[After]"])
+        for line in direction:
+            if line.startswith("BGPIC,"):
+                self.assertTrue(os.path.isfile(os.path.join(chart_set, line.split(",")[2])))
+        channels, rate, seconds = read_ogg(os.path.join(song, "Song_QL01", "song.ogg"))
+        self.assertEqual((channels, rate), (2, 44100), "the chart clock counts stereo 44.1 kHz samples")
+
     def test_sources_stay_small(self):
         # Only sources are kept in the repository; everything large is generated.
         repo = ARGS["repo"]
@@ -390,8 +424,10 @@ def run_story(scripts, scene, extra):
 
 
 def pack_names(tool, pack):
+    """Entry names (lower case) as `lucent-tool pack list` prints them, one entry a line."""
     out = subprocess.run([tool, "pack", "list", pack], capture_output=True, text=True, check=True)
-    return {line.split()[-1].lower() for line in out.stdout.splitlines() if line.strip()}
+    kinds = ("stored", "complement", "mariel", "cocotte")
+    return {line.split()[-1].lower() for line in out.stdout.splitlines() if line.split()[:1] and line.split()[0] in kinds}
 
 
 class GameFolder(unittest.TestCase, Checks):
@@ -424,8 +460,20 @@ class GameFolder(unittest.TestCase, Checks):
             for name in ("Scene.tbl", "scr0001.vbc", "scr0002.vbc", "scr0003.vbc"):
                 self.assertIn(name.lower(), scripts)
 
+    def test_song_folder_is_complete(self):
+        song = os.path.join(self.game, "Song", "QL01")
+        self.assertTrue(os.path.isfile(os.path.join(song, "song.ogg")))
+        chart_set = self.source_names(os.path.join("Song", "QL01", "song.pak"), os.path.join("Song", "QL01", "song"))
+        for name in ("SONG.ID", "Song.txt", "Anime_cn.txt"):
+            self.assertIn(name.lower(), chart_set)
+        keys = self.source_names(os.path.join("Song", "QL01", "key.pak"), os.path.join("Song", "QL01", "key"))
+        # Every file of the key source is decoded as a key sound: nothing else may be there.
+        self.assertTrue(keys)
+        self.assertTrue(all(name.endswith(".ogg") for name in keys))
+
     def test_archives_verify(self):
-        packs = sorted(n for n in os.listdir(self.game) if n.endswith(".pak"))
+        packs = sorted(os.path.relpath(os.path.join(base, n), self.game)
+                       for base, _, files in os.walk(self.game) for n in files if n.endswith(".pak"))
         if not packs:
             self.skipTest("the game data is in plain folders")
         for name in packs:

@@ -13,6 +13,7 @@ import argparse
 import hashlib
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -33,11 +34,27 @@ ARCHIVES = {
 VOICE_PREFIX = "Voice_ev"
 
 
+# A song: "Song_TAG" holds the plain files of Song/TAG (the backing track), "Song_TAG_key" and
+# "Song_TAG_song" (or "_event", "_event2", ...) the sources Song/TAG/key.pak or the folder Song/TAG/key.
+SONG_PLAIN = re.compile(r"^Song_([A-Za-z0-9]{4})$")
+SONG_SOURCE = re.compile(r"^Song_([A-Za-z0-9]{4})_(key|song|event\d*)$")
+
+
 def forms_of(archive):
     """(pack file, fallback folder or None), or None for a plain folder; unknown names: KeyError."""
     if archive.startswith(VOICE_PREFIX) and archive[len(VOICE_PREFIX):].isdigit():
         return (f"Voice/ev{archive[len(VOICE_PREFIX):]}.pak", None)
+    match = SONG_SOURCE.match(archive)
+    if match:
+        return (f"Song/{match.group(1)}/{match.group(2)}.pak", f"Song/{match.group(1)}/{match.group(2)}")
+    if SONG_PLAIN.match(archive):
+        return None
     return ARCHIVES[archive]
+
+
+def plain_folder(archive):
+    match = SONG_PLAIN.match(archive)
+    return f"Song/{match.group(1)}" if match else archive
 ALWAYS_PRESENT = ("Game", "Game_Cn", "Script_Cn", "BGM")
 # Archives the engine mounts in pairs: both packs must exist, or it falls back to both folders.
 PARTNERS = {"Game": "Game_Cn", "Game_Cn": "Game", "EvCG": "EvCG_Cn", "EvCG_Cn": "EvCG"}
@@ -101,6 +118,17 @@ def write_folder(files, folder):
     os.rename(tmp, folder)
 
 
+def write_plain(files, folder, old_names):
+    """Copies the files into a folder that may hold other things (a song's archives): only the
+    files this archive wrote before are removed."""
+    os.makedirs(folder, exist_ok=True)
+    for name in old_names:
+        if name not in files:
+            remove(os.path.join(folder, name))
+    for name, path in files.items():
+        shutil.copyfile(path, os.path.join(folder, name))
+
+
 def write_pack(tool, files, pack):
     """Packs the files with lucent-tool; answers False (and says why) when that is not possible."""
     if not tool or not os.path.exists(tool):
@@ -140,10 +168,12 @@ def main():
         forms = forms_of(archive)
         key = digest(files)
         if forms is None:
-            target = os.path.join(args.out, archive)
-            if manifest.get(archive) != [key, "folder"] or not os.path.isdir(target):
-                write_folder(files, target)
+            target = os.path.join(args.out, plain_folder(archive))
+            if manifest.get(archive) != [key, "folder"] or not all(
+                    os.path.isfile(os.path.join(target, n)) for n in files):
+                write_plain(files, target, manifest.get(archive + ":files", []))
             manifest[archive] = [key, "folder"]
+            manifest[archive + ":files"] = sorted(files)
             continue
         pack = os.path.join(args.out, forms[0])
         folder = os.path.join(args.out, forms[1]) if forms[1] else None
@@ -160,6 +190,7 @@ def main():
                 manifest.pop(archive, None)
                 print(f"demo-data: {forms[0]} not written ({why}); the game has no voices", file=sys.stderr)
             continue
+        os.makedirs(os.path.dirname(pack), exist_ok=True)
         if packing:
             # A new lucent-tool may write archives differently: its identity is part of the key.
             pack_key = key + ":" + tool_id
@@ -186,12 +217,18 @@ def main():
                 remove(os.path.join(args.out, forms[0]))
                 manifest[archive] = [digest(archives[archive]), "folder"]
     for archive in list(manifest):
-        if archive not in archives:
-            forms = forms_of(archive)
-            for name in (forms or (archive,)):
+        if archive.endswith(":files") or archive in archives:
+            continue
+        forms = forms_of(archive)
+        if forms is None:
+            for name in manifest.get(archive + ":files", []):
+                remove(os.path.join(args.out, plain_folder(archive), name))
+            manifest.pop(archive + ":files", None)
+        else:
+            for name in forms:
                 if name:
                     remove(os.path.join(args.out, name))
-            del manifest[archive]
+        del manifest[archive]
     with open(manifest_path, "w", encoding="utf-8") as handle:
         json.dump(manifest, handle, indent=1, sort_keys=True)
     return 0
