@@ -1,14 +1,13 @@
 #include "engine/pack/LuCocotteDecode.h"
 
+#include "engine/pack/LuMoveToFront.h"
+
 #include <algorithm>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <stdexcept>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -40,55 +39,10 @@ bool LuCocotteDecode::Decode(int32_t inputLength, int32_t outputLength, const Lu
     return ok;
 }
 
-#if defined(__SSE2__)
-namespace {
-
-// keepMask[a] selects the list entries after position a, which stay where they are.
-struct MoveMasks {
-    alignas(16) uint8_t keep[16][16];
-    MoveMasks()
-    {
-        for (int a = 0; a < 16; ++a) {
-            for (int i = 0; i < 16; ++i)
-                keep[a][i] = i > a ? 0xFF : 0x00;
-        }
-    }
-};
-const MoveMasks kMoveMasks;
-
-} // namespace
-#endif
-
 void LuCocotteDecode::MoveToFrontDecode(uint8_t* data, int32_t length, std::array<uint8_t, 256>& list)
 {
-    uint8_t* l = list.data();
-    for (int32_t i = 0; i < length; ++i) {
-        const uint32_t a = data[i];
-        const uint8_t v = l[a];
-        data[i] = v;
-        if (a == 0)
-            continue;
-#if defined(__SSE2__)
-        // Entries a-16..a-1 move up by one, sixteen at a time from the top (each piece is loaded
-        // before the piece below it is stored over), then the bottom few with a mask.
-        uint32_t k = a;
-        for (; k >= 16; k -= 16) {
-            const __m128i piece = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l + k - 16));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(l + k - 15), piece);
-        }
-        // Now entries 0..k-1 move to 1..k and v goes in front, in one 16-byte store so the next
-        // step's load is forwarded from a single store.
-        const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(l));
-        const __m128i keep = _mm_load_si128(reinterpret_cast<const __m128i*>(kMoveMasks.keep[k]));
-        __m128i moved = _mm_or_si128(_mm_and_si128(keep, head), _mm_andnot_si128(keep, _mm_slli_si128(head, 1)));
-        const int lane0 = (_mm_extract_epi16(moved, 0) & 0xFF00) | v;
-        moved = _mm_insert_epi16(moved, lane0, 0);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(l), moved);
-#else
-        std::memmove(l + 1, l, a);
-        l[0] = v;
-#endif
-    }
+    for (int32_t i = 0; i < length; ++i)
+        data[i] = LuMoveToFront::Step(list.data(), data[i]);
 }
 
 bool LuCocotteDecode::InverseTransform(const uint8_t* symbols, int32_t n, uint8_t* output, std::vector<uint32_t>& work)
@@ -200,15 +154,18 @@ bool LuCocotteDecode::Run(int32_t inputLength, int32_t outputLength, const LuRea
         if (blockLength == n + kMinBlockLength) {
             // A stored block; the encoder restarted its model after it, and so do we.
             std::memcpy(symbols.data(), payload, static_cast<size_t>(payloadLength));
+            MoveToFrontDecode(symbols.data(), symbolCount, list);
             if (!coder->ResetModel())
                 return false;
         } else {
-            if (!coder->DecodeBuffer(payload, symbols.data(), payloadLength, symbolCount))
+            // The list step runs inside the decoder's loop: the two chains of work are
+            // independent, so the processor overlaps them.
+            if (!coder->DecodeBuffer(payload, symbols.data(), payloadLength, symbolCount,
+                                     [&list](uint32_t s) { return LuMoveToFront::Step(list.data(), s); }))
                 return false;
             if (coder->ResultLength() != symbolCount)
                 return false;
         }
-        MoveToFrontDecode(symbols.data(), symbolCount, list);
         if (!InverseTransform(symbols.data(), n, decoded.data(), work))
             return false;
 
