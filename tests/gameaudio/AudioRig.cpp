@@ -1,0 +1,192 @@
+#include "AudioRig.h"
+
+#include <vorbis/vorbisenc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <numbers>
+#include <random>
+#include <tuple>
+
+#include "engine/sound/TDSoundThread.h"
+
+namespace {
+Bytes EncodeOgg(const std::vector<int16_t>& interleaved, uint16_t channels, uint32_t rate) {
+    vorbis_info vi;
+    vorbis_info_init(&vi);
+    if (vorbis_encode_init_vbr(&vi, channels, long(rate), 0.3f) != 0) {
+        vorbis_info_clear(&vi);
+        return {};
+    }
+    vorbis_comment vc;
+    vorbis_comment_init(&vc);
+    vorbis_dsp_state vd;
+    vorbis_analysis_init(&vd, &vi);
+    vorbis_block vb;
+    vorbis_block_init(&vd, &vb);
+    ogg_stream_state os;
+    ogg_stream_init(&os, 77);
+    Bytes out;
+    auto flush = [&](bool all) {
+        ogg_page og;
+        while (all ? ogg_stream_flush(&os, &og) : ogg_stream_pageout(&os, &og)) {
+            out.insert(out.end(), og.header, og.header + og.header_len);
+            out.insert(out.end(), og.body, og.body + og.body_len);
+        }
+    };
+    ogg_packet header, comments, codebooks;
+    vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
+    ogg_stream_packetin(&os, &header);
+    ogg_stream_packetin(&os, &comments);
+    ogg_stream_packetin(&os, &codebooks);
+    flush(true);
+    const size_t frames = interleaved.size() / channels;
+    size_t done = 0;
+    for (bool eos = false; !eos;) {
+        const size_t n = std::min<size_t>(4096, frames - done);
+        if (n == 0) {
+            vorbis_analysis_wrote(&vd, 0);
+        } else {
+            float** buf = vorbis_analysis_buffer(&vd, int(n));
+            for (size_t i = 0; i < n; ++i)
+                for (int c = 0; c < channels; ++c) buf[c][i] = interleaved[(done + i) * channels + c] / 32768.0f;
+            vorbis_analysis_wrote(&vd, int(n));
+            done += n;
+        }
+        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+            vorbis_analysis(&vb, nullptr);
+            vorbis_bitrate_addblock(&vb);
+            ogg_packet op;
+            while (vorbis_bitrate_flushpacket(&vd, &op)) {
+                ogg_stream_packetin(&os, &op);
+                flush(false);
+                if (op.e_o_s) eos = true;
+            }
+        }
+    }
+    flush(true);
+    ogg_stream_clear(&os);
+    vorbis_block_clear(&vb);
+    vorbis_dsp_clear(&vd);
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
+    return out;
+}
+
+std::filesystem::path FreshFolder() {
+    std::random_device seed;
+    const auto base = std::filesystem::temp_directory_path();
+    for (;;) {
+        auto path = base / ("lucent-gameaudio-" + std::to_string(seed()));
+        if (std::filesystem::create_directory(path)) return path;
+    }
+}
+}  // namespace
+
+std::vector<int16_t> Tone(uint32_t frames, uint16_t channels, double hz, double amplitude) {
+    std::vector<int16_t> s(size_t(frames) * channels);
+    for (uint32_t f = 0; f < frames; ++f) {
+        const auto v = int16_t(std::lround(amplitude * std::sin(2 * std::numbers::pi * hz * f / kRate)));
+        for (uint16_t c = 0; c < channels; ++c) s[size_t(f) * channels + c] = v;
+    }
+    return s;
+}
+
+const Bytes& OggTone(double seconds, uint16_t channels, double hz) {
+    static std::mutex lock;
+    static std::map<std::tuple<double, uint16_t, double>, Bytes> cache;
+    std::lock_guard guard(lock);
+    Bytes& bytes = cache[{seconds, channels, hz}];
+    if (bytes.empty()) bytes = EncodeOgg(Tone(uint32_t(seconds * kRate), channels, hz), channels, kRate);
+    return bytes;
+}
+
+double ToneLevel(const std::vector<int16_t>& stereo, int channel, double hz) {
+    const double w = 2 * std::numbers::pi * hz / kRate;
+    const double coeff = 2 * std::cos(w);
+    double s1 = 0, s2 = 0;
+    const size_t frames = stereo.size() / 2;
+    for (size_t i = 0; i < frames; ++i) {
+        const double s0 = stereo[2 * i + size_t(channel)] / 32768.0 + coeff * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - coeff * s1 * s2;
+    return frames ? 2 * std::sqrt(std::max(power, 0.0)) / double(frames) : 0.0;
+}
+
+bool IsSilent(const std::vector<int16_t>& samples) {
+    return std::all_of(samples.begin(), samples.end(), [](int16_t s) { return s == 0; });
+}
+
+AudioRig::AudioRig(bool startDevice) : root_(FreshFolder()) {
+    for (const char* folder : {"BGM", "Game", "SE"}) std::filesystem::create_directory(root_ / folder);
+    bgm_.MountFolder(LuStrW::FromUtf8((root_ / "BGM").string()));
+    game_.MountFolder(LuStrW::FromUtf8((root_ / "Game").string()));
+    se_.MountFolder(LuStrW::FromUtf8((root_ / "SE").string()));
+    OsAudioConfig config;
+    config.output = OsAudioOutput::Offline;
+    sound_.SetOutput(config);
+    sound_.sampleRate = kRate;
+    sound_.listener3D = true;
+    if (startDevice) {
+        sound_.SetWindow(&window_);
+        sound_.InitDevice();
+    }
+    audio_ = std::make_unique<GameAudio>(GameAudioSetup{&sound_, &bgm_, &game_, nullptr});
+}
+
+AudioRig::~AudioRig() {
+    audio_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+}
+
+void AudioRig::Write(const std::string& folder, const std::string& name, const Bytes& data) {
+    std::ofstream out(root_ / folder / name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+}
+
+void AudioRig::WriteTone(const std::string& folder, const std::string& name, double seconds, uint16_t channels,
+                         double hz) {
+    Write(folder, name, OggTone(seconds, channels, hz));
+}
+
+void AudioRig::Remove(const std::string& folder, const std::string& name) {
+    std::filesystem::remove(root_ / folder / name);
+}
+
+void AudioRig::WriteSystemSounds() {
+    for (int32_t i = 0; i < SystemSounds::kCount; ++i)
+        WriteTone("Game", std::string(SystemSounds::Name(i)) + ".ogg", 0.2, 1, 880);
+}
+
+std::vector<int16_t> AudioRig::Pump(uint32_t frames) {
+    constexpr uint32_t kPiece = 480;
+    std::vector<int16_t> out(size_t(frames) * 2);
+    if (!sound_.Device()) return out;
+    for (uint32_t done = 0; done < frames;) {
+        std::vector<TDSoundThread*> threads;
+        {
+            GameAudioGuard hold = audio_->Hold();
+            for (int32_t slot = 0; slot < 2; ++slot)
+                if (TDSoundStream* stream = audio_->Bgm().SlotStream(slot); stream && stream->Thread())
+                    threads.push_back(stream->Thread());
+        }
+        const uint32_t n = std::min(kPiece, frames - done);
+        sound_.Device()->Render(out.data() + size_t(done) * 2, n);
+        done += n;
+        for (TDSoundThread* thread : threads) thread->WaitIdle(5000);
+    }
+    return out;
+}
+
+void AudioRig::Steps(int32_t n, bool mix) {
+    for (int32_t i = 0; i < n; ++i) {
+        if (mix) Pump(kRate / 30);
+        audio_->Update(1);
+    }
+}
