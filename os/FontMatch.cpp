@@ -81,12 +81,18 @@ std::optional<FontFile> FileOf(FcPattern* p)
     const std::vector<std::string> families = Families(p);
     if (!families.empty())
         out.family = families.front();
+    // The configuration may dress a regular face up as bold or oblique (asking renderers to
+    // embolden or shear it); such a face counts as regular, and we synthesise the style ourselves.
     int weight = FC_WEIGHT_REGULAR;
+    FcBool embolden = FcFalse;
+    FcPatternGetBool(p, FC_EMBOLDEN, 0, &embolden);
     if (FcPatternGetInteger(p, FC_WEIGHT, 0, &weight) == FcResultMatch)
-        out.bold = weight >= FC_WEIGHT_BOLD;
+        out.bold = weight >= FC_WEIGHT_BOLD && !embolden;
     int slant = FC_SLANT_ROMAN;
+    FcMatrix* matrix = nullptr;
+    const bool sheared = FcPatternGetMatrix(p, FC_MATRIX, 0, &matrix) == FcResultMatch && matrix && matrix->xy != 0;
     if (FcPatternGetInteger(p, FC_SLANT, 0, &slant) == FcResultMatch)
-        out.italic = slant != FC_SLANT_ROMAN;
+        out.italic = slant != FC_SLANT_ROMAN && !sheared;
     return out;
 }
 

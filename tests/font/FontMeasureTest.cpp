@@ -209,3 +209,42 @@ TEST(FontDraw, UnderlineAndStrikeOutAreDrawnUnderSpaces) {
 }
 
 }  // namespace
+
+namespace {
+
+int32_t InkOf(int32_t style, const char16_t* text, int32_t* width) {
+    LuDibAlpha mask;
+    EXPECT_TRUE(mask.SetSize(200, 40));
+    EXPECT_TRUE(mask.Create());
+    LuFont font;
+    LuFontDescription desc;
+    desc.charset = 136;
+    desc.faceName = "Microsoft YaHei";
+    desc.height = 32;
+    desc.style = style;
+    desc.quality = 3;
+    font.SetDescription(desc);
+    LuDrawTarget target;
+    EXPECT_TRUE(mask.GetDC(&target));
+    EXPECT_TRUE(font.Begin(target, 0xFFFFFF));
+    font.DrawW(0, 0, LuStrW(text));
+    LuTextExtent size;
+    font.MeasureW(LuStrW(text), &size);
+    *width = size.width;
+    font.End();
+    mask.ReleaseDC(target);
+    return InkInColumns(mask, 0, 200);
+}
+
+// The stand-in face has no bold or italic member, so both are made from the regular outlines.
+TEST(FontDraw, BoldAndItalicAreSynthesisedWhenTheFaceLacksThem) {
+    int32_t regularWidth = 0, boldWidth = 0, italicWidth = 0;
+    const int32_t regular = InkOf(0, u"\u4e2d\u6587 Bold", &regularWidth);
+    const int32_t bold = InkOf(1, u"\u4e2d\u6587 Bold", &boldWidth);
+    const int32_t italic = InkOf(2, u"\u4e2d\u6587 Bold", &italicWidth);
+    EXPECT_GT(bold, regular + regular / 10);
+    EXPECT_GE(boldWidth, regularWidth);
+    EXPECT_NE(italic, regular);
+}
+
+}  // namespace
