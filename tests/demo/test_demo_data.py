@@ -40,6 +40,13 @@ CELL_PICTURES = {
     "CalDateNum": (62, 74, 10), "CalSlash": (40, 57, 1), "CalTimeNum": (46, 52, 10), "CalColon": (20, 36, 1),
     "SelWindow": (900, 196, 1), "SelCursor": (870, 34, 1),
     "MapFrame": (1280, 720, 1), "MapPoint": (48, 48, 4), "MapTN": (264, 204, 9),
+    # The music game cannot start without these (cell sizes as its panels cut them).
+    "SongCurtain": (1280, 24, 3), "SongSheet": (1013, 270, 1), "SongScoreFrame": (267, 270, 1),
+    "SongPopLarge": (34, 38, 7), "SongPopSmall": (15, 17, 2), "SongScore": (18, 29, 10),
+    "SongFrameLeft": (46, 459, 1), "SongFrameRight": (49, 459, 1), "SongFrameTop": (1185, 59, 1),
+    "SongFrameBottom": (1185, 16, 1), "SongNote": (205, 99, 2), "SongAlphabet": (410, 35, 3),
+    "SongGclef": (126, 348, 1), "SongCapAuto": (256, 72, 2), "SongCount": (800, 227, 12),
+    "SongCountYN": (816, 426, 1),
 }
 # Pictures with words, in the language archive.
 LANGUAGE_PICTURES = {
@@ -183,6 +190,8 @@ class Checks:
                 self.assertEqual((w, h, bits), size + (24,))
         w, h, bits, _, _ = read_bmp(os.path.join(folder, "Snow.bmp"))
         self.assertEqual((w, h, bits), (44, 14, 24))
+        w, h, bits, _, _ = read_bmp(os.path.join(folder, "SongHitLamp.bmp"))
+        self.assertEqual((w, h, bits), (39, 45, 24))
 
     def check_backgrounds(self, folder, game_folder):
         for name, size in BACKGROUNDS.items():
