@@ -29,6 +29,8 @@ TWindowStart ReadStart(const TLaunchOptions& options)
     if (options.showFps)
         start.settings.showFps = true;
     start.frameLimit = options.frameLimit;
+    start.captureDir = options.captureDir;
+    start.captureEvery = options.captureEvery;
     return start;
 }
 
@@ -67,6 +69,10 @@ int RunGameApp(const std::vector<std::string>& args)
     }
     if (!options.dataDir.empty())
         os::SetProgramDir(options.dataDir);
+    if (!options.captureDir.empty() && !os::MakeDirs(options.captureDir)) {
+        std::fprintf(stderr, "lucent: cannot create the capture folder \"%s\"\n", options.captureDir.c_str());
+        return 2;
+    }
 
     os::SingleInstance instance;
     if (!instance.Acquire(kInstanceName))

@@ -3,6 +3,7 @@
 
 #include "app/CloseDecision.h"
 #include "app/GameThread.h"
+#include "app/PresentWnd.h"
 #include "app/WaitThread.h"
 #include "engine/base/LuCpuInfo.h"
 #include "engine/base/LuFileSystem.h"
@@ -15,6 +16,7 @@
 #include "os/OsTimer.h"
 
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 namespace {
@@ -41,7 +43,7 @@ void ChangeToProgramDir()
 }  // namespace
 
 CGameWnd::CGameWnd(os::AppWindow& window, TAppState& app)
-    : window_(window), app_(app), backBuffer_(size_t(os::kPictureWidth) * os::kPictureHeight, 0)
+    : window_(window), app_(app)
 {
 }
 
@@ -117,9 +119,17 @@ bool CGameWnd::StartUp()
         LuCBFunc1<CGameWnd, void, LuTimer&> tick(this, &CGameWnd::OnTimerTick);
         timer_->SetCallback(&tick);
 
-        // The achievements service, the sound device, the graphics device and the input unit
-        // are created here as they arrive; the root panel, the two fonts and the fourteen
-        // system sounds likewise. The six locks already exist.
+        // The achievements service, the sound device and the input unit are created here as
+        // they arrive; the root panel, the two fonts and the fourteen system sounds likewise.
+        // The six locks already exist.
+        presentation_ = std::make_unique<TWndPresentation>(*this, window_, locks_);
+        TPresenter& presenter = presentation_->Presenter();
+        if (!presenter.HasDevice())
+            throw std::runtime_error("no graphics device");
+        presenter.SetShowFps(showFps_);
+        presenter.SetRenderingFlag(&renderingEnabled_);
+        if (!start_.captureDir.empty() && !presenter.StartCapture(start_.captureDir, start_.captureEvery))
+            os::DebugOut("cannot capture frames into " + start_.captureDir);
 
         // Advance the random generator by a varying amount so each run differs.
         const uint32_t advance = (os::TickCount() & 0xFFF) + 1;
@@ -138,10 +148,11 @@ bool CGameWnd::StartDevicesAndThreads()
     if (startupFailed_)
         return false;
     // The sound device is initialised here (failure: "It failed to initialize DirectSound.").
-    if (!ShowDirect3D(modes_.windowMode)) {
+    if (!ShowDirect3D(modes_.windowMode) || !presentation_->Presenter().CreateResources(gameFiles_.get())) {
         StartupFailed("It failed to initialize Direct3D.", "Error");
         return false;
     }
+    presentation_->Presenter().Meter().Clear();
     // The root panel is initialised here once it exists.
     const os::TimerCaps caps = timer_->Caps();
     if (caps.periodMin <= 5) {
@@ -203,6 +214,10 @@ void CGameWnd::Stop()
 {
     SetState(kStateTerminating);
     StopThreadsAndDevices();
+    if (presentation_) {
+        TLockGuard backBuffer(locks_.backBufferLock);
+        presentation_->Presenter().ReleaseResources();
+    }
     // Under sceneLock the root panel releases its contents, and under backBufferLock the
     // pictures, the sound buffers, the sound device and the achievements service go, once
     // they exist.
@@ -215,6 +230,7 @@ void CGameWnd::FinalRelease()
         WriteWindowSettings(Wide(iniPath_), windowSettings_);
     }
     timer_.reset();
+    presentation_.reset();
     Globals().gameFiles = Globals().scriptFiles = Globals().bgmFiles = nullptr;
     bgmFiles_.reset();
     scriptFiles_.reset();
@@ -262,9 +278,12 @@ void CGameWnd::RequestGameEnd()
 
 bool CGameWnd::ShowDirect3D(int32_t mode)
 {
+    os::DebugOut("display mode " + std::to_string(modes_.windowMode) + " -> " + std::to_string(mode));
     modes_.windowMode = mode;
     const int screenHeight = mode == os::kScreenFullTall ? modes_.fullscreenHeight : 720;
-    if (!window_.SetMode(mode, screenHeight)) {
+    const bool vsync = fpsMode_.load() != 3;
+    if (!window_.SetMode(mode, screenHeight) ||
+        (presentation_ && !presentation_->Presenter().ShowMode(mode, modes_.fullscreenHeight, vsync))) {
         os::DebugOut("CGameWnd::ShowDirect3D - D3d Reset Fail");
         if (mode != os::kScreenWindowed)
             window_.PostAppMessage(os::kScreenWindowed);

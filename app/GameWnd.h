@@ -26,12 +26,15 @@ class LuTimer;
 class TDInputUnit;
 class TGameThread;
 class TWaitThread;
+class TWndPresentation;
 
 // Launch-time values the window starts from: the settings after the command line.
 struct TWindowStart {
     TStartupSettings settings;
     std::string iniPath;        // the settings file (UTF-8 path), empty when there is no user folder
     int64_t frameLimit = 0;     // end normally after this many frames of game time (0: never)
+    std::string captureDir;     // presented frames are written here as numbered PNG files
+    int64_t captureEvery = 1;   // every this many presented frames
 };
 
 class CGameWnd : public os::WindowSink {
@@ -62,8 +65,7 @@ public:
     void FrameStep();
     // Enter one of the states 3..8 (no-op when it already holds); called without sceneLock.
     void EnterState(int32_t state);
-    // Composes the picture into the back buffer and hands it to the window (the presentation
-    // replaces these two with its own renderers).
+    // Compose the picture and present it: whole, or by the rectangles that changed.
     void RenderFrame();
     void RenderIncremental(int32_t pulses);
 
@@ -81,6 +83,7 @@ public:
     int32_t WindowMode() const { return modes_.windowMode; }
     const TDisplayModes& Modes() const { return modes_; }
     TGameThread* GameThread() { return gameThread_.get(); }
+    TWndPresentation* Presentation() { return presentation_.get(); }
     TWaitThread* WaitThread() { return waitThread_.get(); }
     bool HasGameThread() const { return gameThread_ != nullptr; }
 
@@ -129,8 +132,6 @@ private:
     void WaitForFrame();
     void StartupFailed(const char* text, const char* caption);
     void StopThreadsAndDevices();
-    void Compose();
-    void Submit();
 
     os::AppWindow& window_;
     TAppState& app_;
@@ -157,8 +158,8 @@ private:
     std::deque<os::InputRecord> inputQueue_;  // under inputLock
     bool mouseInside_ = false;                // step thread only
 
-    // The 1280 x 720 picture the frame is composed in (blue, green, red, unused).
-    std::vector<uint32_t> backBuffer_;
+    // The graphics device, the back-buffer picture and texture, the cursor and the FPS display.
+    std::unique_ptr<TWndPresentation> presentation_;
 
     LuCallbackSlot<void, int32_t> frameCallback_;
     LuCallbackSlot<void, int32_t, TDInputUnit*> keyCallback_;

@@ -3,6 +3,7 @@
 #include "app/GameWnd.h"
 
 #include "app/GameThread.h"
+#include "app/PresentWnd.h"
 #include "app/WaitThread.h"
 #include "engine/base/LuTimer.h"
 #include "os/OsThread.h"
@@ -20,10 +21,10 @@ void CGameWnd::WaitForFrame()
     const int32_t mode = fpsMode_.load();
     if (mode < 2)
         frameEvent_.Wait(100);
-    else if (mode == 2)
-        window_.WaitForRefresh();  // the display's refresh paces "FULL"
-    else
-        os::SleepMs(1);            // "NOSYNC": as fast as frames can be made
+    else if (modes_.windowMode == os::kScreenWindowed || displayState_.load() == kStateMovie)
+        os::SleepMs(1);
+    // In full screen "FULL" and "NOSYNC" do not wait here: presenting the frame paces the step.
+    // A movie frame step presents nothing, so it sleeps like the windowed step.
 }
 
 void CGameWnd::FrameStep()
@@ -136,6 +137,8 @@ void CGameWnd::CheckMouseInside()
 
 void CGameWnd::OnInput(const os::InputRecord& record)
 {
+    if (presentation_)
+        presentation_->OnInput(record);
     QueueInput(record);
 }
 
@@ -168,9 +171,9 @@ void CGameWnd::EnterState(int32_t state)
     if (ShowsPanels(state)) {
         RenderFrame();
     } else if (state == kStateLoading) {
-        {
+        if (presentation_) {
             TLockGuard backBuffer(locks_.backBufferLock);
-            std::fill(backBuffer_.begin(), backBuffer_.end(), 0u);
+            presentation_->EnterLoading();
         }
         RenderFrame();
         if (waitThread_)

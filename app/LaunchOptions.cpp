@@ -31,7 +31,7 @@ TLaunchOptions ParseLaunchOptions(const std::vector<std::string>& args)
             o.headless = true;
             continue;
         }
-        if (a == "--frames" || a == "--data") {
+        if (a == "--frames" || a == "--data" || a == "--capture" || a == "--capture-every") {
             if (i + 1 >= args.size()) {
                 o.error = a + " needs a value";
                 return o;
@@ -39,8 +39,10 @@ TLaunchOptions ParseLaunchOptions(const std::vector<std::string>& args)
             const std::string& value = args[++i];
             if (a == "--data") {
                 o.dataDir = value;
-            } else if (!ParseCount(value, o.frameLimit)) {
-                o.error = "--frames needs a positive whole number, not \"" + value + "\"";
+            } else if (a == "--capture") {
+                o.captureDir = value;
+            } else if (!ParseCount(value, a == "--frames" ? o.frameLimit : o.captureEvery)) {
+                o.error = a + " needs a positive whole number, not \"" + value + "\"";
                 return o;
             }
             continue;

@@ -11,6 +11,8 @@ struct TLaunchOptions {
     bool headless = false;     // --headless: dummy video and audio drivers
     int64_t frameLimit = 0;    // --frames N: end normally after N frames of game time (0: no limit)
     std::string dataDir;       // --data DIR: the folder the game's data files are read from
+    std::string captureDir;    // --capture DIR: presented frames written there as numbered PNG files
+    int64_t captureEvery = 1;  // --capture-every N: only every N-th presented frame
     std::string error;         // not empty: the command line is unusable (the text says why)
     std::vector<std::string> switchesSeen;  // the game switches as compared, for the debug output
 };

@@ -1,6 +1,7 @@
-// The game window on SDL: event translation, screen modes and the simple frame presenter.
+// The game window on SDL: event translation, screen modes and the hook for the frame presenter.
 #include "os/OsWindow.h"
 
+#include "os/Gfx.h"
 #include "os/OsDebug.h"
 #include "os/OsSdlDetail.h"
 
@@ -46,8 +47,6 @@ std::atomic<SDL_Window*> g_mainWindow{nullptr};
 
 // Codes of the window's own SDL user events.
 enum UserCode : Sint32 { kFrameReady = 1, kClose, kAppMessage, kWarp, kWake };
-
-constexpr int kPicturePixels = kPictureWidth * kPictureHeight;
 
 }  // namespace
 
@@ -109,20 +108,14 @@ void WindowFromPicture(const ScreenFit& fit, int px, int py, int& wx, int& wy)
 
 struct AppWindow::Impl {
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
+    WindowPresenter* presenter = nullptr;  // main thread only
     Uint32 userEvent = 0;
     bool quit = false;
     int screenMode = kScreenWindowed;
     int screenHeight = kPictureHeight;
 
-    // Frame hand-off: the step thread fills `pending`, the main thread swaps it into `shown`.
-    std::mutex frameMutex;
-    std::vector<uint32_t> pending = std::vector<uint32_t>(kPicturePixels, 0);
-    bool hasPending = false;
+    // One frame-ready event at a time is queued; the presenter shows the newest frame.
     std::atomic<bool> frameEventQueued{false};
-    std::vector<uint32_t> shown = std::vector<uint32_t>(kPicturePixels, 0);
-    std::atomic<uint64_t> framesShown{0};
 
     // State read by other threads.
     mutable std::mutex stateMutex;
@@ -170,10 +163,6 @@ AppWindow::AppWindow() : impl_(std::make_unique<Impl>()) {}
 AppWindow::~AppWindow()
 {
     g_mainWindow = nullptr;
-    if (impl_->texture)
-        SDL_DestroyTexture(impl_->texture);
-    if (impl_->renderer)
-        SDL_DestroyRenderer(impl_->renderer);
     if (impl_->window)
         SDL_DestroyWindow(impl_->window);
 }
@@ -194,20 +183,6 @@ bool AppWindow::Create(std::string_view title, int screenMode, int screenHeight)
                                 kPictureWidth, kPictureHeight, flags);
     if (!d.window) {
         DebugOut(std::string("SDL_CreateWindow failed: ") + SDL_GetError());
-        return false;
-    }
-    if (!IsHeadless())
-        d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!d.renderer)
-        d.renderer = SDL_CreateRenderer(d.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!d.renderer) {
-        DebugOut(std::string("SDL_CreateRenderer failed: ") + SDL_GetError());
-        return false;
-    }
-    d.texture = SDL_CreateTexture(d.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                  kPictureWidth, kPictureHeight);
-    if (!d.texture) {
-        DebugOut(std::string("SDL_CreateTexture failed: ") + SDL_GetError());
         return false;
     }
     SDL_DisplayMode mode{};
@@ -250,7 +225,9 @@ bool AppWindow::SetMode(int screenMode, int screenHeight)
 
 bool AppWindow::FullScreenAvailable(int width, int height) const
 {
-    return SDL_WasInit(SDL_INIT_VIDEO) != 0 && width == kPictureWidth && height >= kPictureHeight;
+    const std::vector<GfxDisplayMode> modes = ListGfxDisplayModes();
+    return std::any_of(modes.begin(), modes.end(),
+                       [&](const GfxDisplayMode& m) { return m.width == width && m.height == height; });
 }
 
 void AppWindow::RunLoop(WindowSink& sink)
@@ -283,19 +260,15 @@ void AppWindow::PostClose() { impl_->Push(kClose); }
 void AppWindow::PostAppMessage(int code) { impl_->Push(kAppMessage, code); }
 void AppWindow::PostWarp(int pictureX, int pictureY) { impl_->Push(kWarp, pictureX, pictureY); }
 
-void AppWindow::SubmitFrame(const uint32_t* pixels, int pitchBytes)
+void AppWindow::SetPresenter(WindowPresenter* presenter)
 {
-    Impl& d = *impl_;
-    {
-        std::lock_guard lock(d.frameMutex);
-        const auto* src = reinterpret_cast<const uint8_t*>(pixels);
-        for (int y = 0; y < kPictureHeight; ++y)
-            std::memcpy(&d.pending[size_t(y) * kPictureWidth], src + size_t(y) * pitchBytes,
-                        kPictureWidth * sizeof(uint32_t));
-        d.hasPending = true;
-    }
-    if (!d.frameEventQueued.exchange(true))
-        d.Push(kFrameReady);
+    impl_->presenter = presenter;
+}
+
+void AppWindow::PostFrameReady()
+{
+    if (!impl_->frameEventQueued.exchange(true))
+        impl_->Push(kFrameReady);
 }
 
 void AppWindow::WaitForRefresh()
@@ -315,7 +288,6 @@ PointerState AppWindow::Pointer() const
 
 bool AppWindow::IsActive() const { return impl_->active.load(); }
 bool AppWindow::IsMinimised() const { return impl_->minimised.load(); }
-uint64_t AppWindow::FramesShown() const { return impl_->framesShown.load(); }
 
 void AppWindow::KeyboardState(uint8_t virtualKeys[256], uint8_t positionalKeys[256]) const
 {
@@ -335,27 +307,8 @@ void AppWindow::Impl::Refit()
 
 void AppWindow::Impl::Present()
 {
-    if (!renderer)
-        return;
-    if (hasPending || frameEventQueued) {
-        std::lock_guard lock(frameMutex);
-        if (hasPending) {
-            shown.swap(pending);
-            hasPending = false;
-        }
-    }
-    frameEventQueued = false;
-    SDL_UpdateTexture(texture, nullptr, shown.data(), kPictureWidth * sizeof(uint32_t));
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer, &w, &h);
-    const ScreenFit fit = FitScreen(w, h, screenHeight, (screenHeight - kPictureHeight) / 2);
-    SDL_FRect dst{float(fit.offsetX), float(fit.offsetY + fit.pictureTop * fit.scale),
-                  float(kPictureWidth * fit.scale), float(kPictureHeight * fit.scale)};
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopyF(renderer, texture, nullptr, &dst);
-    SDL_RenderPresent(renderer);
-    ++framesShown;
+    if (presenter)
+        presenter->Redraw();
 }
 
 void AppWindow::Impl::Handle(const SDL_Event& ev, WindowSink& sink)
@@ -419,7 +372,9 @@ void AppWindow::Impl::HandleUser(const SDL_UserEvent& ev, WindowSink& sink)
 {
     switch (ev.code) {
     case kFrameReady:
-        Present();
+        frameEventQueued = false;  // a frame handed in from now on queues a new event
+        if (presenter)
+            presenter->ServicePending();
         break;
     case kClose:
         sink.OnCloseRequest();

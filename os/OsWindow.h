@@ -53,6 +53,14 @@ public:
     virtual void OnInput(const InputRecord& record) = 0;
 };
 
+// Draws the window's frames on the main thread (the graphics device installs itself).
+class WindowPresenter {
+public:
+    virtual ~WindowPresenter() = default;
+    virtual void ServicePending() = 0;  // a frame was handed in (PostFrameReady)
+    virtual void Redraw() = 0;          // the window was shown, exposed, resized or switched
+};
+
 // Brings SDL up (headless: dummy video and audio drivers) and down; main thread only.
 bool InitPlatform(bool headless);
 void ShutdownPlatform();
@@ -76,22 +84,22 @@ public:
     void RequestQuit();
     // Runs one round of the loop without blocking (for waits on the main thread).
     void PumpOnce(WindowSink& sink);
-    // Whether a full-screen mode of that size can be shown (the picture is scaled to the desktop).
+    // The presenter that draws the window (null: nothing is drawn).
+    void SetPresenter(WindowPresenter* presenter);
+    // Whether the display offers a 32-bit full-screen mode of that size.
     bool FullScreenAvailable(int width, int height) const;
 
     // Any thread.
     void PostClose();
     void PostAppMessage(int code);
     void PostWarp(int pictureX, int pictureY);  // moves the system pointer
-    // Hands in a finished 1280 x 720 picture (4 bytes a pixel: blue, green, red, unused); the
-    // main thread uploads and shows it. Only the newest frame is kept.
-    void SubmitFrame(const uint32_t* pixels, int pitchBytes);
+    // Tells the main thread that the presenter has a frame to show.
+    void PostFrameReady();
     // Waits until the next display refresh, measured on a steady clock (no presenter involved).
     void WaitForRefresh();
     PointerState Pointer() const;
     bool IsActive() const;
     bool IsMinimised() const;
-    uint64_t FramesShown() const;
 
     // Held keys, 0x80 per held key: by virtual key and by positional key code.
     void KeyboardState(uint8_t virtualKeys[256], uint8_t positionalKeys[256]) const;

@@ -1,0 +1,52 @@
+// The game window's presentation.
+#include "app/PresentWnd.h"
+
+#include "app/AppState.h"
+#include "app/GameWnd.h"
+#include "os/OsDebug.h"
+#include "os/OsPaths.h"
+
+bool IsScreenshotKey(const os::InputRecord& record)
+{
+    return record.kind == os::kInputKeyDown && record.key == kScreenshotKey;
+}
+
+TWndPresentation::TWndPresentation(CGameWnd& wnd, os::AppWindow& window, TGameLocks& locks)
+    : wnd_(wnd), window_(window), presenter_(window, locks, *this)
+{
+}
+
+int32_t TWndPresentation::DisplayState()
+{
+    return wnd_.State();
+}
+
+int32_t TWndPresentation::CursorMode()
+{
+    return wnd_.CursorMode();
+}
+
+os::PointerState TWndPresentation::Pointer()
+{
+    return window_.Pointer();
+}
+
+void TWndPresentation::EnterLoading()
+{
+    presenter_.WaitAnimation().Clear();
+    presenter_.ClearBackBuffer();
+}
+
+std::string TWndPresentation::ScreenshotFolder()
+{
+    const std::string user = os::UserDataDir(kUserFolderVendor, kUserFolderProduct);
+    return user.empty() ? std::string() : user + "Screenshots/";
+}
+
+void TWndPresentation::OnInput(const os::InputRecord& record)
+{
+    if (!IsScreenshotKey(record))
+        return;
+    const std::string path = presenter_.SaveScreenshot(ScreenshotFolder());
+    os::DebugOut(path.empty() ? std::string("screenshot: no per-user folder") : "screenshot: " + path);
+}

@@ -1,0 +1,35 @@
+// The game window's presentation: the presenter wired to the window's state, pointer and keys.
+#pragma once
+
+#include "app/Presenter.h"
+#include "os/OsInput.h"
+
+#include <string>
+
+class CGameWnd;
+
+// F12 saves what is on screen as a PNG file in the per-user folder.
+constexpr int32_t kScreenshotKey = 0x7B;  // the F12 virtual key
+bool IsScreenshotKey(const os::InputRecord& record);
+
+class TWndPresentation : public TPresentSource {
+public:
+    TWndPresentation(CGameWnd& wnd, os::AppWindow& window, TGameLocks& locks);
+    TPresenter& Presenter() { return presenter_; }
+
+    int32_t DisplayState() override;
+    int32_t CursorMode() override;
+    os::PointerState Pointer() override;
+
+    // Entering the loading state: the wait animation restarts and the picture is cleared.
+    void EnterLoading();
+    // Window input on the main thread: F12 saves a screenshot (the key still reaches the game).
+    void OnInput(const os::InputRecord& record);
+    // The folder screenshots go to: "Screenshots" in the per-user folder.
+    static std::string ScreenshotFolder();
+
+private:
+    CGameWnd& wnd_;
+    os::AppWindow& window_;
+    TPresenter presenter_;
+};
