@@ -350,13 +350,26 @@ std::unique_ptr<Font> Font::Open(const FontRequest& request)
     auto impl = std::make_unique<Impl>();
     if (FT_Init_FreeType(&impl->owner.library) != 0)
         return nullptr;
+    // A chosen file that FreeType cannot use (damaged, or not scalable) gives way to the fallbacks.
+    std::vector<FontChoice> tries{*choice};
+    for (const FontFile& file : FallbackFontFiles())
+        tries.push_back(FontChoice{file, FontChoice::How::kClosest, choice->cellPerEm, choice->ascentPerEm});
     FT_Face face = nullptr;
-    if (FT_New_Face(impl->owner.library, choice->file.path.c_str(), choice->file.index, &face) != 0)
-        return nullptr;
-    if (!FT_IS_SCALABLE(face))
-        return nullptr;
-    impl->metrics = MetricsFor(UnitsOf(face), request.height, choice->cellPerEm, choice->ascentPerEm);
-    if (FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(impl->metrics.emPixels * 64)), 72, 72) != 0)
+    for (const FontChoice& attempt : tries) {
+        if (FT_New_Face(impl->owner.library, attempt.file.path.c_str(), attempt.file.index, &face) != 0) {
+            face = nullptr;
+            continue;
+        }
+        impl->metrics = MetricsFor(UnitsOf(face), request.height, attempt.cellPerEm, attempt.ascentPerEm);
+        const auto em = static_cast<FT_F26Dot6>(std::lround(impl->metrics.emPixels * 64));
+        if (FT_IS_SCALABLE(face) && FT_Set_Char_Size(face, 0, em, 72, 72) == 0) {
+            choice = attempt;
+            break;
+        }
+        FT_Done_Face(face);
+        face = nullptr;
+    }
+    if (!face)
         return nullptr;
     FT_Select_Charmap(face, FT_ENCODING_UNICODE);
     impl->primary = face;
