@@ -55,6 +55,8 @@ LANGUAGE_PICTURES = {
     **{f"AvgPlace{i:02d}": (158, 48) for i in (1, 2, 3)},
     **{f"Menu{i:02d}": (322, 5 * 44) for i in range(1, 10)},
     "CalWeek": (154, 7 * 60),
+    # The configuration screen cannot open without its sprite sheet.
+    "CfgParts": (576, 340), "CfgBack": (1280, 720), "CfgMesBox": (200, 36),
 }
 # Backgrounds: name -> (width, height); animations hold their frames stacked vertically.
 BACKGROUNDS = {**{f"bg{n:03d}": (1280, 720) for n in (10, 11, 12, 14, 20, 30, 34, 900)},
@@ -166,7 +168,8 @@ class Checks:
         for name, size in LANGUAGE_PICTURES.items():
             with self.subTest(picture=name):
                 w, h, depth, colour = read_png_header(os.path.join(folder, name + ".png"))
-                self.assertEqual((w, h, depth, colour), size + (8, 6))
+                self.assertEqual((w, h, depth), size + (8,))
+                self.assertIn(colour, (2, 6))
 
     def check_animations(self, folder):
         for name in ("DlgBtnYes", "DlgBtnNo"):

@@ -19,7 +19,7 @@ import importlib  # noqa: E402
 from lucentgen.sources import SourceError  # noqa: E402
 
 # Group name -> module in lucentgen with generate(demo_dir, out_dir, tool).
-GROUPS = ["ambience", "cgs", "characters", "dialog", "effects", "ending", "masks", "music", "musicgame", "scenes", "sounds", "songs", "story", "system", "title", "townmap", "voices", "windows"]
+GROUPS = ["ambience", "cgs", "characters", "config", "dialog", "effects", "ending", "masks", "music", "musicgame", "scenes", "sounds", "songs", "story", "system", "title", "townmap", "voices", "windows"]
 
 
 def main():
