@@ -86,21 +86,21 @@ std::filesystem::path FreshFolder() {
 }
 }  // namespace
 
-std::vector<int16_t> Tone(uint32_t frames, uint16_t channels, double hz, double amplitude) {
+std::vector<int16_t> Tone(uint32_t frames, uint16_t channels, double hz, double amplitude, uint32_t rate) {
     std::vector<int16_t> s(size_t(frames) * channels);
     for (uint32_t f = 0; f < frames; ++f) {
-        const auto v = int16_t(std::lround(amplitude * std::sin(2 * std::numbers::pi * hz * f / kRate)));
+        const auto v = int16_t(std::lround(amplitude * std::sin(2 * std::numbers::pi * hz * f / rate)));
         for (uint16_t c = 0; c < channels; ++c) s[size_t(f) * channels + c] = v;
     }
     return s;
 }
 
-const Bytes& OggTone(double seconds, uint16_t channels, double hz) {
+const Bytes& OggTone(double seconds, uint16_t channels, double hz, uint32_t rate) {
     static std::mutex lock;
-    static std::map<std::tuple<double, uint16_t, double>, Bytes> cache;
+    static std::map<std::tuple<double, uint16_t, double, uint32_t>, Bytes> cache;
     std::lock_guard guard(lock);
-    Bytes& bytes = cache[{seconds, channels, hz}];
-    if (bytes.empty()) bytes = EncodeOgg(Tone(uint32_t(seconds * kRate), channels, hz), channels, kRate);
+    Bytes& bytes = cache[{seconds, channels, hz, rate}];
+    if (bytes.empty()) bytes = EncodeOgg(Tone(uint32_t(seconds * rate), channels, hz, 12000, rate), channels, rate);
     return bytes;
 }
 

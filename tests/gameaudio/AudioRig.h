@@ -17,9 +17,10 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint32_t kRate = 48000;  // the device rate: no resampling
 
 // A sine tone as interleaved 16-bit samples (every channel the same).
-std::vector<int16_t> Tone(uint32_t frames, uint16_t channels, double hz, double amplitude = 12000);
+std::vector<int16_t> Tone(uint32_t frames, uint16_t channels, double hz, double amplitude = 12000,
+                          uint32_t rate = kRate);
 // Ogg Vorbis through libvorbisenc; the same tone is encoded once per run and cached.
-const Bytes& OggTone(double seconds, uint16_t channels, double hz);
+const Bytes& OggTone(double seconds, uint16_t channels, double hz, uint32_t rate = kRate);
 
 // The strength of one frequency in one channel of a stereo mix (Goertzel), 1.0 = full scale.
 double ToneLevel(const std::vector<int16_t>& stereo, int channel, double hz);

@@ -181,3 +181,29 @@ TEST(GameAudio, CommandsAndFramesFromTwoThreads) {
     audio.ReleaseAll();
     EXPECT_FALSE(audio.IsBgmPlaying());
 }
+
+// The device may shut down while sounds play (the window stops it before the channel block is
+// cleared): afterwards the channels only let go of what they hold.
+TEST(GameAudio, DeviceShutdownWhilePlaying) {
+    AudioRig rig;
+    WriteEverything(rig);
+    GameAudio& audio = rig.audio();
+    ASSERT_TRUE(audio.OpenSystemSounds());
+    ASSERT_TRUE(audio.PlayBgm(1, true, false));
+    ASSERT_TRUE(audio.PlayBgm(1, false, true));  // one fading, one playing
+    ASSERT_TRUE(audio.PlayEnvironment("se001", &rig.seFiles(), true, 0, 0));
+    ASSERT_TRUE(audio.PlayRain(0));
+    ASSERT_TRUE(audio.PlaySystemSound(0));
+    rig.Pump(kRate / 10);
+
+    rig.sound().ShutdownDevice();
+    audio.Update(3);
+    EXPECT_FALSE(audio.IsBgmPlaying());
+    EXPECT_FALSE(audio.IsSystemSoundPlaying());
+    EXPECT_FALSE(audio.PlayBgm(1, true, true));
+    EXPECT_TRUE(audio.PlaySystemSound(1));
+    audio.StopChannel(Channel::kEnvironment, true);
+    audio.StopRain(true);
+    audio.ReleaseAll();
+    audio.CloseSystemSounds();
+}

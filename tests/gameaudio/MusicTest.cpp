@@ -208,3 +208,15 @@ TEST(Music, VolumesGlideOrApplyAtOnce) {
     audio.Update(5);
     EXPECT_EQ(audio.Bgm().CurrentVolume(), 30);
 }
+
+// The heard position is counted in 64 bits: a 96 kHz stereo track passes 2^32 / 1000 bytes, where
+// a 32-bit product would wrap, after 11.2 seconds.
+TEST(Music, PositionOfAHighRateTrackPastElevenSeconds) {
+    MusicRig rig;
+    rig.Write("BGM", "Track04.bgm", OggTone(12.0, 2, kTone1, 96000));
+    GameAudio& audio = rig.audio();
+    ASSERT_TRUE(audio.PlayBgm(4, false, false));
+    rig.Pump(kRate * 23 / 2);
+    EXPECT_TRUE(audio.IsBgmPlaying());
+    EXPECT_NEAR(audio.BgmPositionMs(), 11500, 30);
+}
