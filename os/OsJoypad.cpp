@@ -81,7 +81,11 @@ void CloseOpenJoypad(JoypadDevices& d)
 void OpenFirstJoypad(JoypadDevices& d)
 {
     const int count = SDL_NumJoysticks();
-    if (count <= 0 || count == d.failedOpenCount)
+    if (count <= 0) {
+        d.failedOpenCount = -1;  // a joypad plugged in later is tried afresh
+        return;
+    }
+    if (count == d.failedOpenCount)
         return;
     d.open = SDL_JoystickOpen(0);
     if (!d.open) {
