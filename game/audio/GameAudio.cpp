@@ -1,6 +1,7 @@
 #include "game/audio/GameAudio.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/sound/TDSound.h"
 
@@ -26,7 +27,7 @@ GameAudio::~GameAudio() {
     CloseSystemSounds();
 }
 
-SoundChannel& GameAudio::ChannelOf(Channel channel) {
+const SoundChannel& GameAudio::ChannelState(Channel channel) const {
     switch (channel) {
     case Channel::kEnvironment: return environment_;
     case Channel::kVoice: return voice_;
@@ -35,8 +36,8 @@ SoundChannel& GameAudio::ChannelOf(Channel channel) {
     return effect_;
 }
 
-const SoundChannel& GameAudio::ChannelState(Channel channel) const {
-    return const_cast<GameAudio*>(this)->ChannelOf(channel);
+SoundChannel& GameAudio::ChannelOf(Channel channel) {
+    return const_cast<SoundChannel&>(std::as_const(*this).ChannelState(channel));
 }
 
 bool GameAudio::OpenSystemSounds() {

@@ -35,11 +35,13 @@ struct GameAudioSetup {
 //   - the fourteen system sounds "SysSEOK" ... "SysSERain04" (+ ".ogg") in a pool of four.
 // Volumes are percentages 0..100. Each channel has a script volume (default 100) scaled by one of
 // the player's five settings (GameAudioVolumes); the product goes through the volume table to the
-// device. A sound placed behind the listener (y >= 1) follows the rear setting.
+// device. Placed sounds ((x, y) other than (0, 0)) pan to their side and must be mono files (a
+// stereo file cannot be placed and stays silent); one behind the listener (y >= 1) follows the
+// rear setting.
 //
 // Missing files, unreadable sounds and a device that could not be started are not errors: the
 // channel stays silent and the play call answers false (a system sound without a device answers
-// true). Nothing here throws.
+// true). A bad file never makes anything here throw.
 //
 // Locking. Every public operation takes the lock given at construction (the window's audioLock,
 // through GameAudioLockRef) for its whole duration. The lock must be recursive: callers that
@@ -72,9 +74,12 @@ struct GameAudioSetup {
 //   EnvStop(F) / EnvVol v          StopChannel(kEnvironment, fade) / SetChannelVolume(kEnvironment, v)
 //   Voice n                        PlayVoiceSound("%06u", voiceFiles, x, y) (the name without ".ogg")
 //   VoiceVol v                     SetChannelVolume(kVoice, v)
-//   rain sound update / RainVol v  SetRainSound(RainSoundFor(power, inside)) / SetRainVolume(v)
+//   rain sound update              SetRainSound(sound) (-1: faded stop; RainSoundFor picks by power)
+//   RainVol v                      SetRainVolume(v)
 //   leaving the story              StopStorySounds()
 //   waiting for clicks to finish   IsSystemSoundPlaying()
+// The menus: PlaySystemSound(i); the sound room, under Hold(): IsBgmPlaying, BgmTrack and
+// BgmPositionMs; the movie player's volume: Volumes().bgm.
 class GameAudio {
 public:
     enum class Channel { kEffect = 0, kEnvironment = 1, kVoice = 2 };
@@ -106,7 +111,7 @@ public:
     void StopBgm(bool fade);
     void SetBgmVolume(int32_t percent);
     int32_t BgmVolume();
-    // The track playing (0 when none was started or the last start failed).
+    // The track last started (0 after a stop or a failed start; a song that ended keeps its number).
     int32_t BgmTrack();
     // The active music stream exists and plays (a song that ended by itself no longer plays).
     bool IsBgmPlaying();
