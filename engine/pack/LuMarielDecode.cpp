@@ -6,9 +6,12 @@
 #include <stdexcept>
 
 namespace {
-// Matches are copied eight bytes at a time where they do not overlap within a word; the copy may
-// run up to seven bytes past its end, into bytes that later tokens overwrite.
-constexpr int32_t kCopySlack = 16;
+// Matches are copied eight bytes at a time where they do not overlap within a word, and literal
+// runs (at most 32 bytes) as one 32-byte move; copies may run past their end, into bytes that
+// later tokens overwrite and that are never written out. Both buffers carry slack for that.
+constexpr int32_t kCopySlack = 48;
+constexpr int32_t kInputSlack = 32;
+constexpr uint32_t kLiteralMove = 32;
 constexpr int32_t kLongestToken = 4;
 constexpr int32_t kFlagWordSize = 4;
 } // namespace
@@ -30,7 +33,7 @@ bool LuMarielDecode::Decode(int32_t inputLength, int32_t outputLength, const LuR
         progress_ = &progress;
         if (!read || !write)
             throw std::logic_error("Invalid Callback");
-        input_.assign(kInputPiece + kInputReserve, 0);
+        input_.assign(kInputPiece + kInputReserve + kInputSlack, 0);
         // The history starts zeroed so a distance reaching before the first byte is deterministic.
         output_.assign(kHistorySize + kPendingSize + kCopySlack, 0);
         ok = Run();
@@ -157,7 +160,7 @@ bool LuMarielDecode::Run()
             run = std::min<uint32_t>(run, static_cast<uint32_t>(avail));
             // An output length of 0 still takes one literal, as any token would.
             run = outLeft > 0 ? static_cast<uint32_t>(std::min<int64_t>(run, outLeft)) : 1u;
-            std::memcpy(out + wp, p, run);
+            std::memcpy(out + wp, p, kLiteralMove);
             wp += static_cast<int32_t>(run);
             rp += static_cast<int32_t>(run);
             outLeft -= run;
