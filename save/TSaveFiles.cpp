@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <utility>
@@ -53,10 +54,19 @@ ReadOutcome ReadWholeFile(const std::string& path, int64_t limit, std::vector<ui
     return ReadOutcome::kRead;
 }
 
-bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes)
+// The folder is made again when it went away while the game ran; a file in its place makes the
+// write fail below.
+void EnsureFolder(const std::string& folder)
+{
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+}
+
+bool WriteWholeFile(const std::string& folder, const std::string& path, const std::vector<uint8_t>& bytes)
 {
     if (path.empty() || bytes.empty())
         return false;
+    EnsureFolder(folder);
     const LuStrW enginePath = LuStrW::FromUtf8(path);
     if (enginePath.IsEmpty())
         return false;
@@ -123,7 +133,7 @@ bool TSaveFiles::LoadSystem(TSystemData& data, TReadHistory& history) const
 
 bool TSaveFiles::SaveSystem(const TSystemData& data, const TReadHistory& history) const
 {
-    return WriteWholeFile(SystemPath(), EncodeSystemSave(data, history));
+    return WriteWholeFile(folder_, SystemPath(), EncodeSystemSave(data, history));
 }
 
 bool TSaveFiles::SaveSlot(int32_t number, const TGameState& live, const TGameState& sceneStart) const
@@ -131,7 +141,7 @@ bool TSaveFiles::SaveSlot(int32_t number, const TGameState& live, const TGameSta
     const std::string path = SlotPath(number);
     if (path.empty())
         return false;
-    return WriteWholeFile(path, EncodeSlotSave(live, sceneStart));
+    return WriteWholeFile(folder_, path, EncodeSlotSave(live, sceneStart));
 }
 
 bool TSaveFiles::LoadSlot(int32_t number, TGameState& live, TGameState& sceneStart) const

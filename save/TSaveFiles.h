@@ -25,8 +25,9 @@ public:
     static constexpr int32_t kLowestSlot = 0;
     static constexpr int32_t kHighestSlot = 99;
 
-    // folder: the native per-user folder (with or without the final "/"). An empty folder makes
-    // every operation fail instead of using the current directory.
+    // folder: the native per-user folder (with or without the final "/"); a save makes it again
+    // when it is missing. An empty folder makes every operation fail instead of using the current
+    // directory.
     explicit TSaveFiles(std::string folder);
 
     const std::string& Folder() const { return folder_; }

@@ -490,6 +490,17 @@ TEST_F(SaveFiles, SlotNumbersOutsideTheFileRangeAndAnEmptyFolderAreRefused)
     EXPECT_EQ(nowhere.SystemPath(), "");
 }
 
+TEST_F(SaveFiles, AFolderRemovedWhileTheGameRunsIsMadeAgain)
+{
+    const std::string nested = folder_ / "user/saves";
+    const TSaveFiles files(nested);
+    auto state = PlayedState(0);
+    ASSERT_TRUE(files.SaveSlot(2, *state, *state));
+    std::filesystem::remove_all(folder_ / "user");
+    EXPECT_TRUE(files.SaveSystem(*PlayedSystemData(), TReadHistory()));
+    EXPECT_TRUE(std::filesystem::is_regular_file(nested + "/QLCnSys.sav"));
+}
+
 // Lowers the largest file this process may write, so writes past it fail as on a full disk.
 class FileSizeLimit {
 public:
