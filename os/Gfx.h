@@ -157,6 +157,8 @@ public:
     // Main thread: draws the last frame again and hands it to `hook` once. False without one.
     bool CaptureLast(const CaptureHook& hook);
 
+    // Main thread: the newest frame shown (for tests).
+    const GfxFrame& LastFrame() const { return last_; }
     // Video textures alive (the device's own screen included), for leak checks.
     size_t LiveVideoTextures() const;
     uint64_t FramesShown() const { return framesShown_.load(); }

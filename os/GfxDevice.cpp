@@ -423,6 +423,7 @@ GfxResult GfxDevice::Submit(GfxFrame frame, const std::atomic<bool>* enabled)
     if (OnMainThread()) {
         Execute(frame, true, nullptr);
         last_ = std::move(frame);
+        DestroyGraveyard();  // textures only the previous frame still held
         return GfxResult::kShown;
     }
     auto allowed = [enabled] { return !enabled || enabled->load(); };
@@ -491,6 +492,7 @@ void GfxDevice::ServicePending()
     }
     Execute(frame, true, nullptr);
     last_ = std::move(frame);
+    DestroyGraveyard();  // textures only the previous frame still held
     {
         std::lock_guard lock(handMutex_);
         executed_ = std::max(executed_, seq);
