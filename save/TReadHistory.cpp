@@ -86,6 +86,31 @@ void TReadHistory::ScriptLoaded(int32_t script, uint32_t stamp)
     Put(offset + 8, static_cast<int32_t>(stamp));
 }
 
+uint16_t TReadHistory::Half(int32_t offset) const
+{
+    uint16_t v;
+    std::memcpy(&v, buffer_.data() + offset, 2);
+    return v;
+}
+
+void TReadHistory::PutHalf(int32_t offset, uint16_t value) { std::memcpy(buffer_.data() + offset, &value, 2); }
+
+int32_t TReadHistory::FirstRangeEndingAtOrAfter(int32_t ranges, int32_t end, int32_t message) const
+{
+    // Ranges are sorted and disjoint, so their last messages ascend: a binary search finds the
+    // range a walk from the front would stop at.
+    int32_t lo = 0;
+    int32_t hi = (end - ranges) / 4;
+    while (lo < hi) {
+        const int32_t mid = lo + (hi - lo) / 2;
+        if (Half(ranges + mid * 4 + 2) < message)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return ranges + lo * 4;
+}
+
 void TReadHistory::MarkRead(int32_t script, int32_t message)
 {
     if (message < 0 || message > 0xFFFF)
@@ -95,57 +120,52 @@ void TReadHistory::MarkRead(int32_t script, int32_t message)
         return;
     const uint16_t n = static_cast<uint16_t>(message);
     const int32_t ranges = offset + kRecordHeader;
-    const int32_t rangeBytes = Get(offset);
-    auto first = [&](int32_t at) { uint16_t v; std::memcpy(&v, buffer_.data() + at, 2); return v; };
-    auto setFirst = [&](int32_t at, uint16_t v) { std::memcpy(buffer_.data() + at, &v, 2); };
+    const int32_t end = ranges + Get(offset);
     auto insertRange = [&](int32_t at) {
         if (!Insert(at, 4))
             return;
-        setFirst(at, n);
-        setFirst(at + 2, n);
+        PutHalf(at, n);
+        PutHalf(at + 2, n);
         Put(offset, Get(offset) + 4);
     };
-    for (int32_t at = ranges; at < ranges + rangeBytes; at += 4) {
-        const uint16_t lo = first(at);
-        const uint16_t hi = first(at + 2);
-        if (n >= lo && n <= hi)
-            return;
-        if (n == hi + 1) {
-            setFirst(at + 2, n);
-            const int32_t next = at + 4;
-            if (next < ranges + rangeBytes && first(next) == n + 1) {
-                setFirst(at + 2, first(next + 2));
-                Remove(next, 4);
-                Put(offset, Get(offset) - 4);
-            }
-            return;
-        }
-        if (n + 1 == lo) {
-            setFirst(at, n);
-            return;
-        }
-        if (n < lo) {
-            insertRange(at);
-            return;
-        }
+    // The first range that n lies in, extends, or precedes: every range before it ends below n - 1.
+    const int32_t at = FirstRangeEndingAtOrAfter(ranges, end, message - 1);
+    if (at == end) {
+        insertRange(end);
+        return;
     }
-    insertRange(ranges + rangeBytes);
+    const uint16_t lo = Half(at);
+    const uint16_t hi = Half(at + 2);
+    if (n >= lo && n <= hi)
+        return;
+    if (n == hi + 1) {
+        PutHalf(at + 2, n);
+        const int32_t next = at + 4;
+        if (next < end && Half(next) == n + 1) {
+            PutHalf(at + 2, Half(next + 2));
+            Remove(next, 4);
+            Put(offset, Get(offset) - 4);
+        }
+        return;
+    }
+    if (n + 1 == lo) {
+        PutHalf(at, n);
+        return;
+    }
+    insertRange(at);
 }
 
 bool TReadHistory::WasRead(int32_t script, int32_t message)
 {
+    if (message < 0 || message > 0xFFFF)
+        return false;
     const int32_t offset = FindRecord(script);
     if (offset < 0)
         return false;
     const int32_t ranges = offset + kRecordHeader;
-    for (int32_t at = ranges; at < ranges + Get(offset); at += 4) {
-        uint16_t lo, hi;
-        std::memcpy(&lo, buffer_.data() + at, 2);
-        std::memcpy(&hi, buffer_.data() + at + 2, 2);
-        if (message >= lo && message <= hi)
-            return true;
-    }
-    return false;
+    const int32_t end = ranges + Get(offset);
+    const int32_t at = FirstRangeEndingAtOrAfter(ranges, end, message);
+    return at < end && Half(at) <= message;
 }
 
 bool TReadHistory::WellFormed() const

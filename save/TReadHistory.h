@@ -29,6 +29,11 @@ public:
 private:
     int32_t Get(int32_t offset) const;
     void Put(int32_t offset, int32_t value);
+    uint16_t Half(int32_t offset) const;
+    void PutHalf(int32_t offset, uint16_t value);
+    // Offset of the first of the ranges in [ranges, end) whose last message is at least message;
+    // end when there is none.
+    int32_t FirstRangeEndingAtOrAfter(int32_t ranges, int32_t end, int32_t message) const;
     int32_t FindRecord(int32_t script);
     void Remove(int32_t offset, int32_t count);
     bool Insert(int32_t offset, int32_t count);
