@@ -5,6 +5,7 @@
 #include "engine/base/LuErrors.h"
 #include "os/OsDebug.h"
 #include "os/OsThread.h"
+#include "platform/TDInputUnit.h"
 
 bool TMainThread::Quitting() const
 {
@@ -113,6 +114,12 @@ void TCommonThread::Execute()
     try {
         InstallWindowCallbacks(true);
         wnd_.RequestJoypadReset();
+        if (TDInputUnit* input = wnd_.InputUnit()) {
+            // The input unit belongs to the frame step: take its lock in order.
+            TLockRelease scene(wnd_.Locks().sceneLock);
+            TLockGuard step(wnd_.Locks().stepLock);
+            input->EnableJoypad();
+        }
         // The confirmation dialog unit is created and initialised here once it exists; a
         // failure there ends the game.
         Run();

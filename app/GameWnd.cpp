@@ -10,6 +10,9 @@
 #include "engine/base/LuObjectRegistry.h"
 #include "engine/base/LuRandom.h"
 #include "engine/base/LuTimer.h"
+#include "engine/ui/LuStdPanel.h"
+#include "platform/TDInputUnit.h"
+#include "platform/TSdlInputBackend.h"
 #include "os/OsDebug.h"
 #include "os/OsMessageBox.h"
 #include "os/OsPaths.h"
@@ -119,9 +122,8 @@ bool CGameWnd::StartUp()
         LuCBFunc1<CGameWnd, void, LuTimer&> tick(this, &CGameWnd::OnTimerTick);
         timer_->SetCallback(&tick);
 
-        // The achievements service, the sound device and the input unit are created here as
-        // they arrive; the root panel, the two fonts and the fourteen system sounds likewise.
-        // The six locks already exist.
+        // The achievements service and the sound device are created here as they arrive; the
+        // two fonts and the fourteen system sounds likewise. The six locks already exist.
         presentation_ = std::make_unique<TWndPresentation>(*this, window_, locks_);
         TPresenter& presenter = presentation_->Presenter();
         if (!presenter.HasDevice())
@@ -130,6 +132,10 @@ bool CGameWnd::StartUp()
         presenter.SetRenderingFlag(&renderingEnabled_);
         if (!start_.captureDir.empty() && !presenter.StartCapture(start_.captureDir, start_.captureEvery))
             os::DebugOut("cannot capture frames into " + start_.captureDir);
+        CreateInputUnit();
+        rootPanel_ = std::make_unique<LuStdPanel>();
+        rootPanel_->SetPosition(0, 0);
+        rootPanel_->SetSize(os::kPictureWidth, os::kPictureHeight);
 
         // Advance the random generator by a varying amount so each run differs.
         const uint32_t advance = (os::TickCount() & 0xFFF) + 1;
@@ -153,7 +159,7 @@ bool CGameWnd::StartDevicesAndThreads()
         return false;
     }
     presentation_->Presenter().Meter().Clear();
-    // The root panel is initialised here once it exists.
+    InitRootPanel();
     const os::TimerCaps caps = timer_->Caps();
     if (caps.periodMin <= 5) {
         timer_->SetInterval(5);
@@ -218,9 +224,14 @@ void CGameWnd::Stop()
         TLockGuard backBuffer(locks_.backBufferLock);
         presentation_->Presenter().ReleaseResources();
     }
-    // Under sceneLock the root panel releases its contents, and under backBufferLock the
-    // pictures, the sound buffers, the sound device and the achievements service go, once
-    // they exist.
+    {
+        // The units have gone with the game thread; the root panel lets go of what is left.
+        TLockGuard scene(locks_.sceneLock);
+        if (rootPanel_)
+            rootPanel_->DeactivateTree();
+    }
+    // Under backBufferLock the sound buffers, the sound device and the achievements service go
+    // here once they exist.
 }
 
 void CGameWnd::FinalRelease()

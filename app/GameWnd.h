@@ -20,7 +20,10 @@
 #include <string>
 #include <vector>
 
+class LuBaseImage;
 class LuFileSystem;
+class LuRectSet;
+class LuStdPanel;
 class LuObjectRegistry;
 class LuTimer;
 class TDInputUnit;
@@ -85,6 +88,14 @@ public:
     TGameThread* GameThread() { return gameThread_.get(); }
     TWndPresentation* Presentation() { return presentation_.get(); }
     TWaitThread* WaitThread() { return waitThread_.get(); }
+    // The 1280 x 720 panel every unit's panel is a child of (null before start-up).
+    LuStdPanel* RootPanel() { return rootPanel_.get(); }
+    // The keyboard and joypad (null before start-up); used on the thread that steps frames.
+    TDInputUnit* InputUnit() { return inputUnit_.get(); }
+    // The panel tree drawn into the picture: whole, or only where it changed (the changed
+    // rectangles join `changed`). Called by the renderers with the frame's locks held.
+    void DrawPanels(LuBaseImage& image);
+    void DrawPanelChanges(LuBaseImage& image, LuRectSet& changed);
     bool HasGameThread() const { return gameThread_ != nullptr; }
 
     // The game thread's callbacks, invoked by the frame step (clones are kept; null removes).
@@ -132,6 +143,8 @@ private:
     void WaitForFrame();
     void StartupFailed(const char* text, const char* caption);
     void StopThreadsAndDevices();
+    void CreateInputUnit();
+    void InitRootPanel();
 
     os::AppWindow& window_;
     TAppState& app_;
@@ -170,6 +183,8 @@ private:
     std::unique_ptr<LuFileSystem> bgmFiles_;
     std::unique_ptr<LuTimer> timer_;
     std::unique_ptr<TWaitThread> waitThread_;
+    std::unique_ptr<LuStdPanel> rootPanel_;
+    std::unique_ptr<TDInputUnit> inputUnit_;
     std::unique_ptr<TGameThread> gameThread_;
 
     std::atomic<int64_t> framesStepped_{0};

@@ -6,7 +6,9 @@
 #include "app/PresentWnd.h"
 #include "app/WaitThread.h"
 #include "engine/base/LuTimer.h"
+#include "engine/ui/LuStdPanel.h"
 #include "os/OsThread.h"
+#include "platform/TDInputUnit.h"
 
 void CGameWnd::OnTimerTick(LuTimer&)
 {
@@ -58,7 +60,8 @@ void CGameWnd::InputHousekeeping(int32_t pulses)
 {
     if (inputPulseCounter_.fetch_add(pulses) + pulses > 30) {
         inputPulseCounter_.store(0);
-        // The input unit clears its keyboard state here when keyboardResetPending_ asks for it.
+        if (keyboardResetPending_.load() && inputUnit_)
+            inputUnit_->EnableKeyboard();
     }
 }
 
@@ -69,11 +72,14 @@ void CGameWnd::Update(int32_t pulses)
         DrainInput();
     if (ShowsPanels(state) && !pause_.load() && pulses >= 1) {
         TLockGuard scene(locks_.sceneLock);
-        // The root panel's animations advance by `pulses` here once the panel tree is attached.
+        if (rootPanel_)
+            for (int32_t i = 0; i < pulses; ++i)
+                rootPanel_->Tick();
     }
     if (state != kStateTransition && !pause_.load()) {
-        // The input unit polls its devices here once it exists.
-        TDInputUnit* input = nullptr;
+        TDInputUnit* input = inputUnit_.get();
+        if (input)
+            input->Poll(pulses);
         if (keyCallback_.IsSet())
             keyCallback_.Invoke(pulses, input);
         if (frameCallback_.IsSet())
@@ -108,15 +114,6 @@ void CGameWnd::DrainInput()
         }
         DispatchInput(r);
     }
-}
-
-void CGameWnd::DispatchInput(const os::InputRecord& record)
-{
-    const bool mouse = record.kind <= os::kInputMouseLeave;
-    if (mouse && CursorMode() < -1)
-        return;
-    // The root panel turns the record into its mouse, wheel, enter, leave, key or character
-    // event here once the panel tree is attached.
 }
 
 void CGameWnd::CheckMouseInside()
@@ -160,8 +157,13 @@ void CGameWnd::EnterState(int32_t state)
 {
     if (displayState_.load() == state)
         return;
-    // The root panel is initialised (when it is not yet) and its cursor position refreshed here
-    // once the panel tree is attached.
+    {
+        TLockGuard scene(locks_.sceneLock);
+        InitRootPanel();
+        const os::PointerState p = window_.Pointer();
+        if (rootPanel_ && p.inside)
+            rootPanel_->UpdateHover(p.x, p.y);
+    }
     {
         TLockGuard input(locks_.inputLock);
         inputQueue_.clear();

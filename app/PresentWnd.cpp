@@ -31,6 +31,16 @@ os::PointerState TWndPresentation::Pointer()
     return window_.Pointer();
 }
 
+void TWndPresentation::DrawPanels(LuBaseImage& image)
+{
+    wnd_.DrawPanels(image);
+}
+
+void TWndPresentation::DrawPanelChanges(LuBaseImage& image, LuRectSet& changed)
+{
+    wnd_.DrawPanelChanges(image, changed);
+}
+
 void TWndPresentation::EnterLoading()
 {
     presenter_.WaitAnimation().Clear();

@@ -20,6 +20,8 @@ public:
     int32_t DisplayState() override;
     int32_t CursorMode() override;
     os::PointerState Pointer() override;
+    void DrawPanels(LuBaseImage& image) override;
+    void DrawPanelChanges(LuBaseImage& image, LuRectSet& changed) override;
 
     // Entering the loading state: the wait animation restarts and the picture is cleared.
     void EnterLoading();
