@@ -58,8 +58,12 @@ struct StepDisplacements {
 void PhaseOffsetsOfRow(const LuWaterTables& tables, int32_t i, int32_t columns, uint8_t* out)
 {
     const uint8_t* quarter = tables.PhaseOffsetRow(TableRow(i));
-    for (int32_t j = 0; j < columns; ++j) {
-        out[j] = quarter[TableColumn(j)];
+    const int32_t left = std::min(columns, kCentreColumn);
+    for (int32_t j = 0; j < left; ++j) {
+        out[j] = quarter[kCentreColumn - 1 - j];
+    }
+    if (columns > kCentreColumn) {
+        std::memcpy(out + kCentreColumn, quarter, static_cast<size_t>(columns - kCentreColumn));
     }
 }
 
