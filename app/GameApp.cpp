@@ -35,7 +35,8 @@ TWindowStart ReadStart(const TLaunchOptions& options)
 }
 
 // The window and its devices, from creation to release.
-int RunWindow(TAppState& app, const TWindowStart& start)
+// finalMode receives the window mode the player left the game in.
+int RunWindow(TAppState& app, const TWindowStart& start, int32_t& finalMode)
 {
     os::AppWindow window;
     CGameWnd wnd(window, app);
@@ -52,6 +53,7 @@ int RunWindow(TAppState& app, const TWindowStart& start)
             status = 1;
         wnd.Stop();
         wnd.FinalRelease();
+        finalMode = wnd.WindowMode();
     }
     app.windowOpen.store(false);
     Globals().gameWnd = nullptr;
@@ -92,9 +94,14 @@ int RunGameApp(const std::vector<std::string>& args)
         Globals().appState = nullptr;
         return 1;
     }
-    const int status = RunWindow(app, start);
-    if (!start.iniPath.empty())
-        WriteWindowMode(LuStrW::FromUtf8(start.iniPath), TStartupSettings{start.settings});
+    int32_t finalMode = start.settings.windowMode;
+    const int status = RunWindow(app, start, finalMode);
+    // The mode the player left the game in is the next start's; a headless run chose none.
+    if (!start.iniPath.empty() && !options.headless) {
+        TStartupSettings written = start.settings;
+        written.windowMode = finalMode;
+        WriteWindowMode(LuStrW::FromUtf8(start.iniPath), written);
+    }
     os::ShutdownPlatform();
     Globals().appState = nullptr;
     return status;
