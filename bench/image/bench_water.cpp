@@ -1,4 +1,4 @@
-// One full-frame step of the water and halo transitions next to the plain cross-fade and the
+// One full-frame step of the water, halo and zoom transitions next to the plain cross-fade and the
 // masked fade of the same pictures, in one run. Prints a ratio table at the end.
 #include "RatioReporter.h"
 
@@ -7,6 +7,7 @@
 #include "engine/image/LuHalo.h"
 #include "engine/image/LuImage.h"
 #include "engine/image/LuWater.h"
+#include "engine/image/LuZoom.h"
 
 #include <algorithm>
 #include <cmath>
@@ -215,6 +216,18 @@ void BM_HaloStep(benchmark::State& state)
 }
 BENCHMARK(BM_HaloStep)->Unit(benchmark::kMillisecond);
 
+// A shrinking zoom step: a cross-fade, the whole old picture blended into the centre, a copy back.
+void BM_ZoomStep(benchmark::State& state)
+{
+    Frames& f = F();
+    LuImage scratch;
+    Paint(scratch, 1);
+    for (auto _ : state) {
+        ZoomStep(f.dest, 0, nullptr, scratch, &f.newPicture, 15, kLuZoomShrinkTrail);
+    }
+}
+BENCHMARK(BM_ZoomStep)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -226,6 +239,7 @@ int main(int argc, char** argv)
         {"BM_RippleByFormula", "BM_CrossFade"},
         {"BM_RippleByFormula", "BM_WaterStepRipple"},
         {"BM_HaloStep", "BM_CrossFade"},
+        {"BM_ZoomStep", "BM_CrossFade"},
         {"BM_WaterStepRipple", "BM_BlitAlphaFade"},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
