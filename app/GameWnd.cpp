@@ -204,12 +204,14 @@ void CGameWnd::StopThreadsAndDevices()
         }
         thread->WaitFor();
     };
+    // Both are joined before either object goes: a frame step of the wait thread may still
+    // look at the game thread.
     stop(gameThread_.get());
-    gameThread_.reset();
-    Globals().gameThread = nullptr;
     stop(waitThread_.get());
-    waitThread_.reset();
+    Globals().gameThread = nullptr;
     Globals().waitThread = nullptr;
+    gameThread_.reset();
+    waitThread_.reset();
     if (timer_) {
         timer_->SetEnabled(false);
         timer_->Apply();
