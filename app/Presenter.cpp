@@ -110,11 +110,14 @@ bool TPresenter::CreateResources(LuFileSystem* files)
         ok = false;
     if (!ok)
         return false;
-    // Without its picture the cursor strip stays transparent: no cursor rather than a black box.
-    if (!files || !LoadImageFile(cursorTexture_, LuStrA("Cursor.png"), 0, 0, *files, nullptr)) {
+    // Without its picture the cursor strip stays transparent and the system's pointer stays
+    // visible: one cursor rather than a black box or none.
+    const bool ownCursor = files && LoadImageFile(cursorTexture_, LuStrA("Cursor.png"), 0, 0, *files, nullptr);
+    if (!ownCursor) {
         os::DebugOut("no Cursor.png: the game's cursor is not drawn");
         cursorTexture_.FillRect(0, 0, cursorTexture_.Width() - 1, cursorTexture_.Height() - 1, 0);
     }
+    os::ShowSystemCursor(!ownCursor);
     fpsTexture_.FillRect(0, 0, kFpsWidth - 1, kFpsHeight - 1, 0);
     fpsShown_ = -1;
     waitImage_.Release();

@@ -65,7 +65,8 @@ public:
     bool ShowMode(int32_t windowMode, int32_t fullscreenHeight, bool vsync);
     // The back-buffer picture and texture, the cursor strip from "Cursor.png", the FPS texture
     // and the wait image from "Wait.bmp". False when a texture or the picture cannot be made;
-    // a missing file leaves its picture empty (no cursor, no loading picture).
+    // a missing file leaves its picture empty (the system pointer shows instead of the game's
+    // cursor; the loading picture stays black).
     bool CreateResources(LuFileSystem* files);
     void ReleaseResources();
     void SetShowFps(bool on) { showFps_ = on; }

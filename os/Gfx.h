@@ -111,6 +111,10 @@ std::vector<GfxDisplayMode> ListGfxDisplayModes();
 // Reads a list like "1280x720,1280x1024"; malformed items are skipped.
 std::vector<GfxDisplayMode> ParseGfxDisplayModes(const std::string& text);
 
+// Main thread: shows or hides the system's pointer while it is over the window (the game draws
+// its own cursor when it has one).
+void ShowSystemCursor(bool show);
+
 enum class GfxResult { kShown, kSkipped };
 
 // How long a frame submission waits before it hands its frame over, so that presentation never

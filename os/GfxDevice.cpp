@@ -63,6 +63,12 @@ std::chrono::nanoseconds GfxMinFrameInterval(bool vsyncWanted, bool vsyncActive,
     return period / 2;
 }
 
+void ShowSystemCursor(bool show)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+        SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
 // ---- textures ----
 
 GfxTexture::GfxTexture(std::shared_ptr<GfxShared> shared, int width, int height)
