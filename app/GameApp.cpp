@@ -5,12 +5,20 @@
 #include "app/GameWnd.h"
 #include "app/LaunchOptions.h"
 #include "app/Settings.h"
+#include "engine/pack/LuPack.h"
+#include "engine/ui/LuFontTextPainter.h"
+#include "forms/LuFormTexts.h"
+#include "os/FontMatch.h"
 #include "os/OsDebug.h"
 #include "os/OsInstance.h"
+#include "os/OsJoypad.h"
+#include "os/OsKeyState.h"
 #include "os/OsPaths.h"
 #include "os/OsWindow.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -32,6 +40,34 @@ TWindowStart ReadStart(const TLaunchOptions& options)
     start.captureDir = options.captureDir;
     start.captureEvery = options.captureEvery;
     return start;
+}
+
+// The engine services every part relies on, installed before the first file is mounted or the
+// first text panel drawn: pack archives behind the file systems, the font painter of text panels,
+// the fonts folder next to the program and the folder in which a game may replace screen layouts.
+void InstallEngineServices()
+{
+    LuPackRegister();
+    LuInstallFontTextPainter();
+    const std::string fontDir = os::ProgramDir() + "fonts";
+    std::error_code ec;
+    if (std::filesystem::is_directory(fontDir, ec) && !os::AddFontDir(fontDir))
+        os::DebugOut("cannot use the fonts in " + fontDir);
+    LuSetFormOverrideFolder(os::ProgramDir());
+}
+
+// The keyboard device and (with a screen) the joypads, read by the main thread's loop.
+void StartInputDevices(bool headless)
+{
+    os::StartKeyboardDevice();
+    if (!headless)
+        os::StartJoypads();
+}
+
+void StopInputDevices()
+{
+    os::StopJoypads();
+    os::StopKeyboardDevice();
 }
 
 // The window and its devices, from creation to release.
@@ -94,8 +130,11 @@ int RunGameApp(const std::vector<std::string>& args)
         Globals().appState = nullptr;
         return 1;
     }
+    InstallEngineServices();
+    StartInputDevices(options.headless);
     int32_t finalMode = start.settings.windowMode;
     const int status = RunWindow(app, start, finalMode);
+    StopInputDevices();
     // The mode the player left the game in is the next start's; a headless run chose none.
     if (!start.iniPath.empty() && !options.headless) {
         TStartupSettings written = start.settings;

@@ -3,9 +3,18 @@
 
 #include "app/GameWnd.h"
 #include "engine/base/LuErrors.h"
+#include "engine/sound/TDSound.h"  // GameAudio.h needs the sound buffer types
+#include "game/audio/GameAudio.h"
 #include "os/OsDebug.h"
 #include "os/OsThread.h"
 #include "platform/TDInputUnit.h"
+
+namespace {
+
+constexpr int32_t kTitleTrack = 14;
+constexpr int kSoundWaitMs = 100;
+
+}  // namespace
 
 bool TMainThread::Quitting() const
 {
@@ -37,10 +46,39 @@ void TMainThread::RunUnit()
 
 void TMainThread::WaitSoundEnd()
 {
-    // The system sound channel arrives with the game's audio channels; until then no system
-    // sound plays and there is nothing to wait for.
+    TRankedLock& scene = wnd_.Locks().sceneLock;
+    scene.Unlock();
+    GameAudio* audio = wnd_.Audio();
+    while (!Terminated() && audio && audio->IsSystemSoundPlaying()) {
+        if (Quitting()) {
+            Terminate();
+            return;
+        }
+        os::SleepMs(kSoundWaitMs);
+    }
+    scene.Lock();
     if (Terminated())
         throw EGameEnd();
+}
+
+void TMainThread::PlayTitleMusic()
+{
+    TLockRelease released(wnd_.Locks().sceneLock);
+    GameAudio* audio = wnd_.Audio();
+    if (!audio)
+        return;
+    auto hold = audio->Hold();
+    // Asked again while the title music plays, it plays on from where it is.
+    if (audio->BgmTrack() == kTitleTrack && audio->IsBgmPlaying())
+        return;
+    audio->PlayBgm(kTitleTrack, true, true);
+}
+
+void TMainThread::StopMusic(bool fade)
+{
+    TLockRelease released(wnd_.Locks().sceneLock);
+    if (GameAudio* audio = wnd_.Audio())
+        audio->StopBgm(fade);
 }
 
 void TMainThread::ToMenuState()
@@ -138,8 +176,7 @@ void TCommonThread::Execute()
 
 TGameThread::TGameThread(CGameWnd& wnd) : TCommonThread(wnd)
 {
-    // The configuration record is read and the system save loaded here once the save data
-    // exists (they belong to the game flow).
+    wnd.LoadOnGameStart();
 }
 
 void TGameThread::Run()
@@ -148,5 +185,6 @@ void TGameThread::Run()
     // an empty menu screen and runs frame steps until it is asked to end.
     (void)openingPending_;
     ToMenuState();
+    PlayTitleMusic();
     RunUnit();
 }

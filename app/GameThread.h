@@ -25,6 +25,9 @@ public:
     void RunUnit();
     // Waits (100 ms at a time) while the system sound channel is playing.
     void WaitSoundEnd();
+    // The title music (track 14, looping; what played before fades out) and stopping the music.
+    void PlayTitleMusic();
+    void StopMusic(bool fade);
     void ToMenuState();
     void SetFrameCallback(const FrameCallback* callback) { frameCallback_.Set(callback); }
     void SetKeyCallback(const KeyCallback* callback) { keyCallback_.Set(callback); }

@@ -4,13 +4,17 @@
 #include "app/CloseDecision.h"
 #include "app/GameThread.h"
 #include "app/PresentWnd.h"
+#include "app/SystemSave.h"
 #include "app/WaitThread.h"
 #include "engine/base/LuCpuInfo.h"
 #include "engine/base/LuFileSystem.h"
 #include "engine/base/LuObjectRegistry.h"
 #include "engine/base/LuRandom.h"
 #include "engine/base/LuTimer.h"
+#include "engine/image/LuFont.h"
+#include "engine/sound/TDSound.h"
 #include "engine/ui/LuStdPanel.h"
+#include "game/audio/GameAudio.h"
 #include "platform/TDInputUnit.h"
 #include "platform/TSdlInputBackend.h"
 #include "os/OsDebug.h"
@@ -122,8 +126,8 @@ bool CGameWnd::StartUp()
         LuCBFunc1<CGameWnd, void, LuTimer&> tick(this, &CGameWnd::OnTimerTick);
         timer_->SetCallback(&tick);
 
-        // The achievements service and the sound device are created here as they arrive; the
-        // two fonts and the fourteen system sounds likewise. The six locks already exist.
+        // The achievements service is created here once it exists. The six locks already do.
+        CreateSoundDevice();
         presentation_ = std::make_unique<TWndPresentation>(*this, window_, locks_);
         TPresenter& presenter = presentation_->Presenter();
         if (!presenter.HasDevice())
@@ -136,6 +140,9 @@ bool CGameWnd::StartUp()
         rootPanel_ = std::make_unique<LuStdPanel>();
         rootPanel_->SetPosition(0, 0);
         rootPanel_->SetSize(os::kPictureWidth, os::kPictureHeight);
+        CreateFonts();
+        OpenGameAudio();
+        systemSave_ = std::make_unique<TSystemSave>(os::UserDataDir(kUserFolderVendor, kUserFolderProduct));
 
         // Advance the random generator by a varying amount so each run differs.
         const uint32_t advance = (os::TickCount() & 0xFFF) + 1;
@@ -153,7 +160,10 @@ bool CGameWnd::StartDevicesAndThreads()
 {
     if (startupFailed_)
         return false;
-    // The sound device is initialised here (failure: "It failed to initialize DirectSound.").
+    if (!StartSoundDevice()) {
+        StartupFailed("It failed to initialize DirectSound.", "Error");
+        return false;
+    }
     if (!ShowDirect3D(modes_.windowMode) || !presentation_->Presenter().CreateResources(gameFiles_.get())) {
         StartupFailed("It failed to initialize Direct3D.", "Error");
         return false;
@@ -222,9 +232,12 @@ void CGameWnd::Stop()
 {
     SetState(kStateTerminating);
     StopThreadsAndDevices();
-    if (presentation_) {
+    {
         TLockGuard backBuffer(locks_.backBufferLock);
-        presentation_->Presenter().ReleaseResources();
+        if (presentation_)
+            presentation_->Presenter().ReleaseResources();
+        ReleaseSound();
+        // The achievements service goes here once it exists.
     }
     {
         // The units have gone with the game thread; the root panel lets go of what is left.
@@ -232,16 +245,35 @@ void CGameWnd::Stop()
         if (rootPanel_)
             rootPanel_->DeactivateTree();
     }
-    // Under backBufferLock the sound buffers, the sound device and the achievements service go
-    // here once they exist.
 }
 
 void CGameWnd::FinalRelease()
 {
+    if (audio_) {
+        const GameAudioVolumes v = audio_->Volumes();
+        windowSettings_.volumeSys = v.sys;
+        windowSettings_.volumeBgm = v.bgm;
+        windowSettings_.volumeSe = v.se;
+        windowSettings_.volumeVoice = v.voice;
+        windowSettings_.volumeRear = v.rear;
+    }
     if (!iniPath_.empty()) {
         windowSettings_.fpsMode = fpsMode_.load();
         WriteWindowSettings(Wide(iniPath_), windowSettings_);
     }
+    if (audio_) {
+        // Clears the channels and closes the fourteen system sound files while the file
+        // systems still exist.
+        TLockGuard audio(locks_.audioLock);
+        audio_->ReleaseAll();
+        audio_->CloseSystemSounds();
+    }
+    audio_.reset();
+    audioLockRef_.reset();
+    sound_.reset();
+    systemSave_.reset();
+    smallFont_.reset();
+    largeFont_.reset();
     timer_.reset();
     presentation_.reset();
     Globals().gameFiles = Globals().scriptFiles = Globals().bgmFiles = nullptr;
@@ -258,13 +290,6 @@ void CGameWnd::CloseRequest()
     int32_t created = kStateCreated;
     displayState_.compare_exchange_strong(created, kStateClosing);
     window_.RequestQuit();
-}
-
-void CGameWnd::SaveOnNormalEnd()
-{
-    // The system save is written here once the save data exists.
-    if (!iniPath_.empty())
-        WriteGameConfig(Wide(iniPath_), GameConfig());
 }
 
 void CGameWnd::SetState(int32_t state)

@@ -20,14 +20,19 @@
 #include <string>
 #include <vector>
 
+class GameAudio;
+class GameAudioLock;
 class LuBaseImage;
 class LuFileSystem;
+class LuFont;
 class LuRectSet;
 class LuStdPanel;
 class LuObjectRegistry;
 class LuTimer;
 class TDInputUnit;
+class TDSound;
 class TGameThread;
+class TSystemSave;
 class TWaitThread;
 class TWndPresentation;
 
@@ -61,6 +66,8 @@ public:
     void CloseRequest();
     // Asks the main thread to run the close handling (from any thread).
     void CloseRequestFromThread() { window_.PostClose(); }
+    // What the game thread reads as it is made: the game configuration and the system save.
+    void LoadOnGameStart();
     // What a normal end of the game writes: the system save and the game configuration.
     void SaveOnNormalEnd();
 
@@ -92,6 +99,14 @@ public:
     LuStdPanel* RootPanel() { return rootPanel_.get(); }
     // The keyboard and joypad (null before start-up); used on the thread that steps frames.
     TDInputUnit* InputUnit() { return inputUnit_.get(); }
+    // Every sound of the game goes through this (null before start-up and after the release).
+    GameAudio* Audio() { return audio_.get(); }
+    TDSound* Sound() { return sound_.get(); }
+    // The window's two fixed-pitch fonts, 16 and 24 pixels (null before start-up).
+    LuFont* SmallFont() { return smallFont_.get(); }
+    LuFont* LargeFont() { return largeFont_.get(); }
+    // The player's lasting data and read history (null before start-up).
+    TSystemSave* SystemSave() { return systemSave_.get(); }
     // The panel tree drawn into the picture: whole, or only where it changed (the changed
     // rectangles join `changed`). Called by the renderers with the frame's locks held.
     void DrawPanels(LuBaseImage& image);
@@ -144,6 +159,11 @@ private:
     void StartupFailed(const char* text, const char* caption);
     void StopThreadsAndDevices();
     void CreateInputUnit();
+    void CreateSoundDevice();
+    void CreateFonts();
+    void OpenGameAudio();
+    bool StartSoundDevice();
+    void ReleaseSound();
     void InitRootPanel();
 
     os::AppWindow& window_;
@@ -185,6 +205,12 @@ private:
     std::unique_ptr<TWaitThread> waitThread_;
     std::unique_ptr<LuStdPanel> rootPanel_;
     std::unique_ptr<TDInputUnit> inputUnit_;
+    std::unique_ptr<TDSound> sound_;
+    std::unique_ptr<GameAudioLock> audioLockRef_;
+    std::unique_ptr<GameAudio> audio_;     // after the sound device, the lock and the file systems
+    std::unique_ptr<LuFont> smallFont_;
+    std::unique_ptr<LuFont> largeFont_;
+    std::unique_ptr<TSystemSave> systemSave_;
     std::unique_ptr<TGameThread> gameThread_;
 
     std::atomic<int64_t> framesStepped_{0};

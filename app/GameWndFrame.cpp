@@ -7,6 +7,8 @@
 #include "app/WaitThread.h"
 #include "engine/base/LuTimer.h"
 #include "engine/ui/LuStdPanel.h"
+#include "engine/sound/TDSound.h"  // GameAudio.h needs the sound buffer types
+#include "game/audio/GameAudio.h"
 #include "os/OsThread.h"
 #include "platform/TDInputUnit.h"
 
@@ -93,9 +95,9 @@ void CGameWnd::Update(int32_t pulses)
             game->SetUnitDone();
         }
     }
-    if (pulses >= 1) {
+    if (pulses >= 1 && audio_) {
         TLockGuard audio(locks_.audioLock);
-        // The audio channels advance their fades by `pulses` here once they exist.
+        audio_->Update(pulses);
     }
 }
 

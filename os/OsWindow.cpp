@@ -3,6 +3,7 @@
 
 #include "os/Gfx.h"
 #include "os/OsDebug.h"
+#include "os/OsJoypad.h"
 #include "os/OsSdlDetail.h"
 
 #include <SDL.h>
@@ -240,6 +241,9 @@ void AppWindow::RunLoop(WindowSink& sink)
             while (!d.quit && SDL_PollEvent(&ev))
                 d.Handle(ev, sink);
         }
+        // After each round of events: the joypad snapshot the input unit reads (a no-op while
+        // the joypads are not started).
+        UpdateJoypads();
     }
 }
 
@@ -248,6 +252,7 @@ void AppWindow::PumpOnce(WindowSink& sink)
     SDL_Event ev;
     while (SDL_PollEvent(&ev))
         impl_->Handle(ev, sink);
+    UpdateJoypads();
 }
 
 void AppWindow::RequestQuit()

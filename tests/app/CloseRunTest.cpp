@@ -3,7 +3,9 @@
 #include "app/AppState.h"
 #include "app/GameThread.h"
 #include "app/GameWnd.h"
+#include "os/OsPaths.h"
 #include "os/OsWindow.h"
+#include "tests/app/StartupFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,8 @@ TEST(CloseRun, CancelKeepsTheGameAndOkEndsItThroughTheGameThread)
     const auto dir = std::filesystem::temp_directory_path() / ("lucent-close-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    apptest::WriteSystemSounds(dir / "data");
+    os::SetProgramDir((dir / "data").string());
     ASSERT_TRUE(os::InitPlatform(true));
     {
         os::AppWindow window;

@@ -6,6 +6,8 @@
 #include "engine/base/LuCreators.h"
 #include "engine/base/LuObjectRegistry.h"
 #include "os/OsInstance.h"
+#include "save/TSaveFiles.h"
+#include "tests/app/StartupFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -130,12 +132,24 @@ protected:
     {
         dir_ = std::filesystem::temp_directory_path() / ("lucent-app-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_ / "run");
-        std::filesystem::create_directories(dir_ / "data");
+        apptest::WriteSystemSounds(dir_ / "data");
         ::setenv("XDG_DATA_HOME", dir_.c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::filesystem::path Ini() const { return dir_ / "TALVEN" / "QLIntl" / "QL.ini"; }
+    std::filesystem::path UserDir() const { return dir_ / "TALVEN" / "QLIntl"; }
+    std::filesystem::path Ini() const { return UserDir() / "QL.ini"; }
+    // The play time of the system save in the per-user folder; false when it cannot be read.
+    bool SavedPlayTime(uint64_t& ms) const
+    {
+        TSystemData data;
+        ResetSystemData(data);
+        TReadHistory history;
+        if (!TSaveFiles(UserDir().string()).LoadSystem(data, history))
+            return false;
+        ms = data.playTimeMs;
+        return true;
+    }
     std::filesystem::path dir_;
 };
 
@@ -148,6 +162,40 @@ TEST_F(HeadlessRun, EndsNormallyAfterTheFrameLimitWithLocksInOrder)
     EXPECT_TRUE(std::filesystem::exists(Ini()));  // the normal end wrote the settings
     EXPECT_EQ(Globals().gameWnd, nullptr);
     EXPECT_EQ(Globals().gameThread, nullptr);
+}
+
+// Every system sound must be there: a game folder without all of them fails the start-up the one
+// way, with the initialisation message, and nothing is saved.
+TEST_F(HeadlessRun, MissingSystemSoundsFailTheStartUp)
+{
+    const std::string missing[] = {"SysSEOK", "SysSEClick06", "SysSERain04"};
+    for (const std::string& name : missing) {
+        std::filesystem::remove_all(dir_ / "data");
+        apptest::WriteSystemSounds(dir_ / "data", name);
+        testing::internal::CaptureStderr();
+        const int status = RunGameApp({"--headless", "--frames", "12", "--data", (dir_ / "data").string()});
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 1) << name;
+        EXPECT_NE(err.find("Initialization failed."), std::string::npos) << name << ": " << err;
+        uint64_t ms = 0;
+        EXPECT_FALSE(SavedPlayTime(ms)) << name;
+        EXPECT_EQ(Globals().gameWnd, nullptr);
+    }
+}
+
+// The system save is read as the game starts and written at a normal end with the play time, so
+// a second run goes on counting from where the first stopped.
+TEST_F(HeadlessRun, SystemSaveCarriesThePlayTimeAcrossRuns)
+{
+    const std::vector<std::string> args = {"--headless", "--frames", "20", "--data", (dir_ / "data").string()};
+    ASSERT_EQ(RunGameApp(args), 0);
+    uint64_t first = 0;
+    ASSERT_TRUE(SavedPlayTime(first));
+    EXPECT_GT(first, 0u);
+    ASSERT_EQ(RunGameApp(args), 0);
+    uint64_t second = 0;
+    ASSERT_TRUE(SavedPlayTime(second));
+    EXPECT_GT(second, first);
 }
 
 TEST_F(HeadlessRun, SecondInstanceLeavesAtOnceWithoutTouchingAnything)

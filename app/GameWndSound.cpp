@@ -1,0 +1,109 @@
+// The game window's sound: the sound device, the game's audio channels with the fourteen system
+// sounds, the two fonts, and the system save kept by the window.
+#include "app/GameWnd.h"
+
+#include "app/SystemSave.h"
+#include "engine/image/LuFont.h"
+#include "engine/sound/TDSound.h"
+#include "game/audio/GameAudio.h"
+#include "os/OsDebug.h"
+#include "os/OsPaths.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace {
+
+constexpr uint32_t kSoundRate = 48000;
+constexpr uint16_t kSoundBits = 16;
+constexpr const char* kWindowFontFace = "Courier New";
+constexpr int32_t kSmallFontHeight = 16;
+constexpr int32_t kLargeFontHeight = 24;
+
+// Where the sound goes: what LUCENT_AUDIO asks for; a headless run without it is heard by nobody.
+OsAudioConfig SoundOutput()
+{
+    OsAudioConfig config = OsAudioConfig::FromEnvironment();
+    if (os::IsHeadless() && std::getenv("LUCENT_AUDIO") == nullptr)
+        config.output = OsAudioOutput::Silent;
+    return config;
+}
+
+std::unique_ptr<LuFont> MakeWindowFont(int32_t height)
+{
+    auto font = std::make_unique<LuFont>();
+    font->SetFaceName(LuStrA(kWindowFontFace));
+    font->SetFixedPitch();
+    font->SetHeight(height);
+    return font;
+}
+
+}  // namespace
+
+void CGameWnd::CreateSoundDevice()
+{
+    sound_ = std::make_unique<TDSound>();
+    sound_->SetWindow(this);
+    sound_->SetOutput(SoundOutput());
+    sound_->sampleRate = kSoundRate;
+    sound_->bitsPerSample = kSoundBits;
+    sound_->listener3D = true;
+}
+
+void CGameWnd::CreateFonts()
+{
+    smallFont_ = MakeWindowFont(kSmallFontHeight);
+    largeFont_ = MakeWindowFont(kLargeFontHeight);
+    // A stand-in face is chosen when the named one is not installed; none at all only on a
+    // system without fonts, where text stays blank but the game still runs.
+    if (!smallFont_->Ensure() || !largeFont_->Ensure())
+        os::DebugOut("no font installed: the window's texts stay blank");
+}
+
+// The audio channels over the sound device (which starts later) and the game's file systems; the
+// fourteen system sounds must all be there.
+void CGameWnd::OpenGameAudio()
+{
+    audioLockRef_ = std::make_unique<GameAudioLockRef<TRankedLock>>(locks_.audioLock);
+    audio_ = std::make_unique<GameAudio>(
+        GameAudioSetup{sound_.get(), bgmFiles_.get(), gameFiles_.get(), audioLockRef_.get()});
+    audio_->SetVolumes({windowSettings_.volumeSys, windowSettings_.volumeBgm, windowSettings_.volumeSe,
+                        windowSettings_.volumeVoice, windowSettings_.volumeRear});
+    if (!audio_->OpenSystemSounds())
+        throw std::runtime_error("the system sounds cannot be opened");
+}
+
+bool CGameWnd::StartSoundDevice()
+{
+    // Starting the device also sets the primary format and starts it.
+    return sound_ && sound_->InitDevice();
+}
+
+// Stops and releases every sound buffer, then closes the device (the caller holds backBufferLock).
+void CGameWnd::ReleaseSound()
+{
+    try {
+        if (audio_)
+            audio_->ReleaseAll();
+        if (sound_)
+            sound_->ShutdownDevice();
+    } catch (const std::exception& e) {
+        os::DebugOut(std::string("releasing the sound: ") + e.what());
+    }
+}
+
+void CGameWnd::LoadOnGameStart()
+{
+    if (!iniPath_.empty())
+        ReadGameConfig(LuStrW::FromUtf8(iniPath_), GameConfig());
+    if (systemSave_ && systemSave_->Load())
+        pacer_.SetPlayTimeMs(systemSave_->Data().playTimeMs);
+}
+
+void CGameWnd::SaveOnNormalEnd()
+{
+    if (systemSave_)
+        systemSave_->Save(pacer_.PlayTimeMs());
+    if (!iniPath_.empty())
+        WriteGameConfig(LuStrW::FromUtf8(iniPath_), GameConfig());
+}
