@@ -112,11 +112,19 @@ bool CGameWnd::StartUp()
         // Resource sources: the archives when they are there, else the folders of the same name.
         const std::string game = kGameName, script = kScriptName;
         const std::string lang = kLanguageSuffix, pak = kPackExtension, folder = kFolderSuffix;
-        if (!gameFiles_->MountPacks(Wide(game + pak), Wide(game + lang + pak)))
+        if (gameFiles_->MountPacks(Wide(game + pak), Wide(game + lang + pak))) {
+            os::DebugOut("game resources: " + game + pak + " and " + game + lang + pak);
+        } else {
             gameFiles_->MountFolders(Wide(game + folder), Wide(game + lang + folder));
+            os::DebugOut("game resources: folders " + game + folder + " and " + game + lang + folder);
+        }
         bgmFiles_->MountFolder(Wide("BGM"));
-        if (!scriptFiles_->MountPack(Wide(script + lang + pak)))
+        if (scriptFiles_->MountPack(Wide(script + lang + pak))) {
+            os::DebugOut("scripts: " + script + lang + pak);
+        } else {
             scriptFiles_->MountFolder(Wide(script + lang + folder));
+            os::DebugOut("scripts: folder " + script + lang + folder);
+        }
 
         // The frame timer: 10 ms within the device's range (5 ms once the devices are up).
         timer_ = std::make_unique<LuTimer>();
