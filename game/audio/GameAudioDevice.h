@@ -1,11 +1,11 @@
 // Game audio: the sound device as the channels see it, with the two silent buffers.
 #pragma once
 
+#include "engine/sound/TDSoundBuffer.h"
+
 #include <memory>
 
 class TDSound;
-class TCustomDSoundBuffer;
-class TDSoundBuffer;
 
 // Which one-second silence a channel starts before it stops a buffer: music, effects,
 // environment and voice use the first, rain and system sounds the second.
