@@ -357,7 +357,9 @@ std::string TPresenter::SaveScreenshot(const std::string& folder)
         return {};
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
-    const std::string path = ScreenshotPath(folder.back() == '/' ? folder : folder + "/", ms, screenshotSerial_++);
+    screenshotSerial_ = ms == lastScreenshotMs_ ? screenshotSerial_ + 1 : 0;
+    lastScreenshotMs_ = ms;
+    const std::string path = ScreenshotPath(folder.back() == '/' ? folder : folder + "/", ms, screenshotSerial_);
     const bool ok = d3d_.Device()->CaptureLast([&](const uint8_t* bgra, int w, int h, int pitch) {
         screenshots_.Write(path, bgra, w, h, pitch);
     });

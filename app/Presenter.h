@@ -136,5 +136,6 @@ private:
 
     TFrameCapture capture_;
     TPngWriter screenshots_;
-    int screenshotSerial_ = 0;
+    int screenshotSerial_ = 0;      // shots within the same millisecond
+    int64_t lastScreenshotMs_ = -1;
 };

@@ -10,6 +10,7 @@
 #include "os/Gfx.h"
 #include "os/OsPaths.h"
 #include "os/OsWindow.h"
+#include "tests/app/StartupFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,7 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "run");
         fs::create_directories(dir_ / "data" / "Game_Pak");
+        apptest::WriteSystemSounds(dir_ / "data");
         ::setenv("XDG_DATA_HOME", dir_.c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
         std::vector<uint8_t> strip(256 * 32 * 4);
@@ -75,7 +77,11 @@ protected:
         std::ofstream(dir_ / "data" / "Game_Pak" / "Cursor.png", std::ios::binary)
             .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override
+    {
+        fs::current_path(fs::temp_directory_path());  // the window entered the data folder
+        fs::remove_all(dir_);
+    }
     fs::path dir_;
 };
 
@@ -218,13 +224,15 @@ void RunUnderVirtualDisplay(const char* filter)
     char self[4096] = {};
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(n, 0);
+    // Headless runs earlier in this process chose the dummy drivers in the environment; the
+    // child must not inherit that choice.
     // The X libraries SDL loads keep a few allocations until the process ends and are unloaded
     // before the leak checker runs, so it cannot tell whose they are; leaks in the engine are
     // checked by the headless runs of the same code.
     const char* asan = std::getenv("ASAN_OPTIONS");
     const std::string asanOptions = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
-    const std::string command = "cd / && ASAN_OPTIONS='" + asanOptions +
-                                "' LUCENT_TEST_REAL_DISPLAY=1 xvfb-run -a -s '-screen 0 1280x720x24' '" + self +
+    const std::string command = "cd / && env -u SDL_VIDEODRIVER -u SDL_AUDIODRIVER ASAN_OPTIONS='" + asanOptions +
+                                "' LUCENT_AUDIO=silent LUCENT_TEST_REAL_DISPLAY=1 xvfb-run -a -s '-screen 0 1280x720x24' '" + self +
                                 "' --gtest_filter='" + filter + "' >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << "failed under the virtual display: run " << command;
 }
