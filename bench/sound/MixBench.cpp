@@ -1,7 +1,7 @@
 // Mixing and decoding cost per second of audio, next to plain copying and summing of the same
 // amount of PCM measured in the same run. The ratios are printed at the end.
 #include <benchmark/benchmark.h>
-#include <vorbis/vorbisenc.h>
+#include "tests/support/TestOgg.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,65 +124,7 @@ private:
 };
 
 std::vector<uint8_t> EncodeOgg(const std::vector<int16_t>& pcm, uint32_t rate) {
-    vorbis_info vi;
-    vorbis_info_init(&vi);
-    vorbis_encode_init_vbr(&vi, 2, long(rate), 0.4f);
-    vorbis_comment vc;
-    vorbis_comment_init(&vc);
-    vorbis_dsp_state vd;
-    vorbis_analysis_init(&vd, &vi);
-    vorbis_block vb;
-    vorbis_block_init(&vd, &vb);
-    ogg_stream_state os;
-    ogg_stream_init(&os, 7);
-    std::vector<uint8_t> out;
-    auto flush = [&](bool all) {
-        ogg_page og;
-        while (all ? ogg_stream_flush(&os, &og) : ogg_stream_pageout(&os, &og)) {
-            out.insert(out.end(), og.header, og.header + og.header_len);
-            out.insert(out.end(), og.body, og.body + og.body_len);
-        }
-    };
-    ogg_packet h, c, b;
-    vorbis_analysis_headerout(&vd, &vc, &h, &c, &b);
-    ogg_stream_packetin(&os, &h);
-    ogg_stream_packetin(&os, &c);
-    ogg_stream_packetin(&os, &b);
-    flush(true);
-    const size_t frames = pcm.size() / 2;
-    for (size_t done = 0;; ) {
-        const size_t n = std::min<size_t>(4096, frames - done);
-        if (n == 0) {
-            vorbis_analysis_wrote(&vd, 0);
-        } else {
-            float** buf = vorbis_analysis_buffer(&vd, int(n));
-            for (size_t i = 0; i < n; ++i) {
-                buf[0][i] = pcm[(done + i) * 2] / 32768.0f;
-                buf[1][i] = pcm[(done + i) * 2 + 1] / 32768.0f;
-            }
-            vorbis_analysis_wrote(&vd, int(n));
-            done += n;
-        }
-        bool eos = false;
-        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-            vorbis_analysis(&vb, nullptr);
-            vorbis_bitrate_addblock(&vb);
-            ogg_packet op;
-            while (vorbis_bitrate_flushpacket(&vd, &op)) {
-                ogg_stream_packetin(&os, &op);
-                flush(false);
-                eos = eos || op.e_o_s;
-            }
-        }
-        if (eos) break;
-    }
-    flush(true);
-    ogg_stream_clear(&os);
-    vorbis_block_clear(&vb);
-    vorbis_dsp_clear(&vd);
-    vorbis_comment_clear(&vc);
-    vorbis_info_clear(&vi);
-    return out;
+    return EncodeTestOgg(pcm, 2, rate, 0.4f, 7);
 }
 
 // One second of 44.1 kHz stereo Vorbis decoded into a one-second staging buffer (a quarter
