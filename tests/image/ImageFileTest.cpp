@@ -21,13 +21,13 @@ protected:
         std::string pattern = (std::filesystem::temp_directory_path() / "lucent-image-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
-        PngSpec rgba;
+        PngFixture rgba;
         rgba.w = 3, rgba.h = 2, rgba.colourType = 6;
         for (int i = 0; i < 6; ++i) {
             rgba.samples.insert(rgba.samples.end(), {uint8_t(i), uint8_t(2 * i), uint8_t(3 * i), uint8_t(40 * i)});
         }
         Write("chr001.png", Png(rgba));
-        PngSpec rgb;
+        PngFixture rgb;
         rgb.w = 2, rgb.h = 2, rgb.colourType = 2, rgb.samples = std::vector<uint8_t>(12, 0x55);
         Write("bg001.png", Png(rgb));
         std::vector<uint8_t> grey(256 * 4);

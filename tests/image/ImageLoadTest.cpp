@@ -63,19 +63,19 @@ bool LoadsInto(const std::vector<uint8_t>& file, int32_t kind, int32_t format = 
     return LoadImageFromStream(image, kind, stream, 0, 0, nullptr);
 }
 
-PngSpec RgbPng(int32_t w, int32_t h)
+PngFixture RgbPng(int32_t w, int32_t h)
 {
-    PngSpec spec;
-    spec.w = w;
-    spec.h = h;
-    spec.colourType = 2;
+    PngFixture fixture;
+    fixture.w = w;
+    fixture.h = h;
+    fixture.colourType = 2;
     for (int32_t y = 0; y < h; ++y) {
         for (int32_t x = 0; x < w; ++x) {
             const uint32_t c = PatternArgb(x, y, 0);
-            spec.samples.insert(spec.samples.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
+            fixture.samples.insert(fixture.samples.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
         }
     }
-    return spec;
+    return fixture;
 }
 
 TEST(ImageLoad, Bmp24ReadsPaddedBottomUpRowsIntoEveryFormat)
@@ -127,16 +127,16 @@ TEST(ImageLoad, PngColourTypesBecomeBgraWithTheFilesAlpha)
 {
     // RGB, with and without interlacing.
     for (bool interlaced : {false, true}) {
-        PngSpec spec = RgbPng(5, 4);
-        spec.interlaced = interlaced;
-        const LuDecodedPicture p = Decode(Png(spec), kLuImagePng, 7, true);
+        PngFixture fixture = RgbPng(5, 4);
+        fixture.interlaced = interlaced;
+        const LuDecodedPicture p = Decode(Png(fixture), kLuImagePng, 7, true);
         EXPECT_EQ(PixelAt(p, 4, 3), PatternArgb(4, 3, 255)) << interlaced;
         EXPECT_EQ(p.mask, std::vector<uint8_t>(20, 255));
-        EXPECT_EQ(PixelAt(Decode(Png(spec), kLuImagePng, 6), 1, 2), PatternArgb(1, 2, 0));
+        EXPECT_EQ(PixelAt(Decode(Png(fixture), kLuImagePng, 6), 1, 2), PatternArgb(1, 2, 0));
     }
 
     // 16-bit RGBA keeps the high byte of each sample; the alpha fills the mask.
-    PngSpec deep;
+    PngFixture deep;
     deep.w = 2, deep.h = 1, deep.colourType = 6, deep.bitDepth = 16;
     deep.samples = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0x80, 0x01, 1, 2, 3, 4, 5, 6, 0x00, 0xFF};
     const LuDecodedPicture p7 = Decode(Png(deep), kLuImagePng, 7, true);
@@ -146,7 +146,7 @@ TEST(ImageLoad, PngColourTypesBecomeBgraWithTheFilesAlpha)
     EXPECT_EQ(PixelAt(Decode(Png(deep), kLuImagePng, 6), 0, 0), 0x0012569Au);  // no alpha in format 6
 
     // 8-bit palette; an index past the palette takes entry 0.
-    PngSpec indexed;
+    PngFixture indexed;
     indexed.w = 3, indexed.h = 1, indexed.colourType = 3, indexed.bitDepth = 8;
     indexed.paletteRgb = {0xAA, 0xBB, 0xCC, 0x01, 0x02, 0x03};
     indexed.samples = {1, 0, 200};
@@ -158,11 +158,11 @@ TEST(ImageLoad, PngColourTypesBecomeBgraWithTheFilesAlpha)
 
 TEST(ImageLoad, PngKindsTheEngineDoesNotTake)
 {
-    PngSpec grey;
+    PngFixture grey;
     grey.w = 2, grey.h = 2, grey.colourType = 0, grey.samples = {1, 2, 3, 4};
-    PngSpec greyAlpha;
+    PngFixture greyAlpha;
     greyAlpha.w = 1, greyAlpha.h = 1, greyAlpha.colourType = 4, greyAlpha.samples = {9, 9};
-    PngSpec shallow;
+    PngFixture shallow;
     shallow.w = 2, shallow.h = 1, shallow.colourType = 3, shallow.bitDepth = 4;
     shallow.paletteRgb = {1, 2, 3, 4, 5, 6};
     shallow.samples = {0x10};
@@ -190,9 +190,9 @@ TEST(ImageLoad, PngKindsTheEngineDoesNotTake)
         std::vector<uint8_t> file;
         int32_t bytes;
     };
-    PngSpec rgba = RgbPng(1, 1);
+    PngFixture rgba = RgbPng(1, 1);
     rgba.colourType = 6, rgba.samples.push_back(7);
-    PngSpec palette8 = shallow;
+    PngFixture palette8 = shallow;
     palette8.bitDepth = 8, palette8.samples = {0, 1};
     const Case cases[] = {{Png(RgbPng(2, 2)), 3}, {Png(rgba), 4}, {Png(palette8), 1}, {Png(grey), 0}, {{1, 2, 3}, 0}};
     for (const Case& c : cases) {
@@ -352,14 +352,14 @@ TEST(ImageLoad, BrokenFilesAnswerFalse)
 
 TEST(ImageLoad, LoadingCreatesToFitOrClipsIntoAnExistingImage)
 {
-    PngSpec spec = RgbPng(4, 3);
-    spec.colourType = 6;
-    spec.samples.clear();
+    PngFixture fixture = RgbPng(4, 3);
+    fixture.colourType = 6;
+    fixture.samples.clear();
     for (int i = 0; i < 12; ++i) {
-        spec.samples.insert(spec.samples.end(), {uint8_t(i), 0, 0, uint8_t(i * 20)});
+        fixture.samples.insert(fixture.samples.end(), {uint8_t(i), 0, 0, uint8_t(i * 20)});
     }
     LuMemoryStream stream;
-    Fill(stream, Png(spec));
+    Fill(stream, Png(fixture));
     LuImage image;
     image.SetFormat(7);
     LuAlpha mask;

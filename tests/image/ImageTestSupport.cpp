@@ -163,17 +163,17 @@ void PngWrite(png_structp png, png_bytep data, size_t length)
 
 void PngFlush(png_structp) {}
 
-bool EncodePng(png_structp png, png_infop info, const PngSpec& spec, png_bytepp rows)
+bool EncodePng(png_structp png, png_infop info, const PngFixture& fixture, png_bytepp rows)
 {
     if (setjmp(png_jmpbuf(png))) {
         return false;
     }
-    png_set_IHDR(png, info, static_cast<png_uint_32>(spec.w), static_cast<png_uint_32>(spec.h), spec.bitDepth,
-                 spec.colourType, spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(fixture.w), static_cast<png_uint_32>(fixture.h), fixture.bitDepth,
+                 fixture.colourType, fixture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette;
-    for (size_t i = 0; i + 2 < spec.paletteRgb.size(); i += 3) {
-        palette.push_back({spec.paletteRgb[i], spec.paletteRgb[i + 1], spec.paletteRgb[i + 2]});
+    for (size_t i = 0; i + 2 < fixture.paletteRgb.size(); i += 3) {
+        palette.push_back({fixture.paletteRgb[i], fixture.paletteRgb[i + 1], fixture.paletteRgb[i + 2]});
     }
     if (!palette.empty()) {
         png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
@@ -186,18 +186,18 @@ bool EncodePng(png_structp png, png_infop info, const PngSpec& spec, png_bytepp 
 
 }  // namespace
 
-std::vector<uint8_t> Png(const PngSpec& spec)
+std::vector<uint8_t> Png(const PngFixture& fixture)
 {
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, PngWrite, PngFlush);
-    const size_t rowBytes = spec.samples.size() / static_cast<size_t>(spec.h);
-    std::vector<png_bytep> rows(static_cast<size_t>(spec.h));
-    for (int32_t y = 0; y < spec.h; ++y) {
-        rows[static_cast<size_t>(y)] = const_cast<uint8_t*>(spec.samples.data()) + y * rowBytes;
+    const size_t rowBytes = fixture.samples.size() / static_cast<size_t>(fixture.h);
+    std::vector<png_bytep> rows(static_cast<size_t>(fixture.h));
+    for (int32_t y = 0; y < fixture.h; ++y) {
+        rows[static_cast<size_t>(y)] = const_cast<uint8_t*>(fixture.samples.data()) + y * rowBytes;
     }
-    const bool ok = EncodePng(png, info, spec, rows.data());
+    const bool ok = EncodePng(png, info, fixture, rows.data());
     png_destroy_write_struct(&png, &info);
     if (!ok) {
         throw std::runtime_error("test PNG not written");

@@ -33,7 +33,7 @@ std::vector<uint8_t> Bmp8(int32_t w, int32_t h, const std::vector<uint8_t>& indi
 
 // PNG files: `samples` are the rows top first at the given colour type and bit depth (16-bit
 // samples big-endian as PNG stores them).
-struct PngSpec {
+struct PngFixture {
     int32_t w = 1;
     int32_t h = 1;
     int colourType = 2;
@@ -42,7 +42,7 @@ struct PngSpec {
     std::vector<uint8_t> samples;
     std::vector<uint8_t> paletteRgb;  // for colour type 3
 };
-std::vector<uint8_t> Png(const PngSpec& spec);
+std::vector<uint8_t> Png(const PngFixture& fixture);
 
 // A baseline JPEG of R, G, B pixels (or one grey channel), top row first.
 std::vector<uint8_t> Jpeg(int32_t w, int32_t h, const std::vector<uint8_t>& samples, int components, int quality);

@@ -127,12 +127,12 @@ def _paint(size, draw):
     return img.resize(size, Image.LANCZOS)
 
 
-def portrait(spec):
-    hair, iris = _rgb(spec["hair"]) + (255,), _rgb(spec["eyes"]) + (255,)
-    coat, scarf = _rgb(spec["coat"]) + (255,), _rgb(spec["scarf"]) + (255,)
-    collar = _rgb(spec.get("collar", "#f4f0e8")) + (255,)
+def portrait(look):
+    hair, iris = _rgb(look["hair"]) + (255,), _rgb(look["eyes"]) + (255,)
+    coat, scarf = _rgb(look["coat"]) + (255,), _rgb(look["scarf"]) + (255,)
+    collar = _rgb(look.get("collar", "#f4f0e8")) + (255,)
     shine = tuple(min(255, int(c * 1.35) + 30) for c in hair[:3]) + (255,)
-    style, glasses = spec["style"], spec.get("glasses", "no") == "yes"
+    style, glasses = look["style"], look.get("glasses", "no") == "yes"
 
     def draw(d):
         _hair_back(d, style, hair)
@@ -150,7 +150,7 @@ def portrait(spec):
     return Image.fromarray(np.clip(rgba, 0, 255).astype(np.uint8), "RGBA")
 
 
-def eye_overlay(spec):
+def eye_overlay(look):
     """Frame 1 half closed, frame 2 closed; each covers both open eyes with skin."""
     bw, bh = EYE_BOX
     ox, oy = FACE_X - bw / 2, EYE_Y - bh / 2
@@ -164,7 +164,7 @@ def eye_overlay(spec):
                     d.arc(_box(ex - 20, ey - 12, ex + 20, ey + 8), 20, 160, fill=LINE, width=4 * S)
                 else:
                     d.chord(_box(ex - 20, ey - 4, ex + 20, ey + 17), 0, 180, fill=(255, 255, 255))
-                    d.chord(_box(ex - 12, ey - 4, ex + 12, ey + 16), 0, 180, fill=_rgb(spec["eyes"]))
+                    d.chord(_box(ex - 12, ey - 4, ex + 12, ey + 16), 0, 180, fill=_rgb(look["eyes"]))
                     d.line(_p([(ex - 22, ey + 2), (ex + 22, ey + 2)]), fill=LINE, width=4 * S)
         frames.append(_paint((bw, bh), draw))
     return _stack(frames), (int(ox), int(oy))
@@ -205,9 +205,9 @@ def generate(demo_dir, out_dir, tool=""):
     eyes, mouths = [], []
     for section in cast.sections():
         number = int(section)
-        spec = cast[section]
-        write_png(f"{out_dir}/EvCG/chr{number:03d}.png", portrait(spec))
-        sheet, at = eye_overlay(spec)
+        look = cast[section]
+        write_png(f"{out_dir}/EvCG/chr{number:03d}.png", portrait(look))
+        sheet, at = eye_overlay(look)
         write_png(f"{out_dir}/EvCG/eye{number:03d}.png", sheet)
         eyes.append((number, at))
         sheet, at = mouth_overlay()

@@ -167,10 +167,10 @@ def _convolve(signal, tail, circular):
         for i in range(0, len(tail), len(signal)):
             chunk = tail[i:i + len(signal)]
             folded[:len(chunk)] += chunk
-        spec = np.fft.rfft(signal) * np.fft.rfft(folded)
-        return np.fft.irfft(spec, len(signal))
-    spec = np.fft.rfft(signal, fft_size) * np.fft.rfft(tail, fft_size)
-    return np.fft.irfft(spec, fft_size)[:size]
+        spectrum = np.fft.rfft(signal) * np.fft.rfft(folded)
+        return np.fft.irfft(spectrum, len(signal))
+    spectrum = np.fft.rfft(signal, fft_size) * np.fft.rfft(tail, fft_size)
+    return np.fft.irfft(spectrum, fft_size)[:size]
 
 
 def _trim_silence(mix, floor=0.01):

@@ -67,8 +67,8 @@ def generate(demo_dir, out_dir, tool=""):
         seen.add(number)
         if speaker not in voices:
             raise SourceError(f"voice {number}: no voice for the speaker {speaker!r} in art/characters.ini")
-        spec = voices[speaker]
-        samples, rate = speak(readable(text), spec["voice"], spec["pitch"], spec["speed"])
+        voice_cfg = voices[speaker]
+        samples, rate = speak(readable(text), voice_cfg["voice"], voice_cfg["pitch"], voice_cfg["speed"])
         peak = float(np.max(np.abs(samples))) or 1.0
         archive = f"Voice_ev{number // 1000:03d}"
         write_ogg(f"{out_dir}/{archive}/{number % 1000000:06d}.ogg", samples * (0.8 / peak), rate, quality=2)
