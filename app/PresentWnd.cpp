@@ -41,6 +41,34 @@ void TWndPresentation::DrawPanelChanges(LuBaseImage& image, LuRectSet& changed)
     wnd_.DrawPanelChanges(image, changed);
 }
 
+bool TWndPresentation::DrawMovie(LuBaseImage& image, LuRectSet* changed)
+{
+    return movie_ && movie_(image, changed);
+}
+
+void TWndPresentation::DrawTransition(LuBaseImage& image)
+{
+    if (transition_)
+        transition_(image);
+}
+
+void TWndPresentation::DrawTransitionChanges(LuBaseImage& image, LuRectSet& changed)
+{
+    if (transitionChanges_)
+        transitionChanges_(image, changed);
+}
+
+void TWndPresentation::SetTransitionDrawing(WholeDrawer whole, ChangeDrawer changes)
+{
+    transition_ = std::move(whole);
+    transitionChanges_ = std::move(changes);
+}
+
+void TWndPresentation::SetMovieDrawing(MovieDrawer movie)
+{
+    movie_ = std::move(movie);
+}
+
 void TWndPresentation::EnterLoading()
 {
     presenter_.WaitAnimation().Clear();

@@ -4,6 +4,7 @@
 #include "app/Presenter.h"
 #include "os/OsInput.h"
 
+#include <functional>
 #include <string>
 
 class CGameWnd;
@@ -20,6 +21,19 @@ public:
     int32_t DisplayState() override;
     int32_t CursorMode() override;
     os::PointerState Pointer() override;
+    bool DrawMovie(LuBaseImage& image, LuRectSet* changed) override;
+    void DrawTransition(LuBaseImage& image) override;
+    void DrawTransitionChanges(LuBaseImage& image, LuRectSet& changed) override;
+
+    // Who draws into the picture besides the panel tree: the screen transition and the movie
+    // presenter. Set them before the threads start, or under backBufferLock; they are called
+    // with the frame's locks held and the picture locked. A movie drawer answers false when no
+    // movie is shown. Null leaves the last picture.
+    using WholeDrawer = std::function<void(LuBaseImage&)>;
+    using ChangeDrawer = std::function<void(LuBaseImage&, LuRectSet&)>;
+    using MovieDrawer = std::function<bool(LuBaseImage&, LuRectSet*)>;
+    void SetTransitionDrawing(WholeDrawer whole, ChangeDrawer changes);
+    void SetMovieDrawing(MovieDrawer movie);
     void DrawPanels(LuBaseImage& image) override;
     void DrawPanelChanges(LuBaseImage& image, LuRectSet& changed) override;
 
@@ -33,5 +47,8 @@ public:
 private:
     CGameWnd& wnd_;
     os::AppWindow& window_;
+    WholeDrawer transition_;
+    ChangeDrawer transitionChanges_;
+    MovieDrawer movie_;
     TPresenter presenter_;
 };

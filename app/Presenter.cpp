@@ -165,7 +165,7 @@ void TPresenter::Compose(int32_t state)
     }
 }
 
-void TPresenter::ComposeChanges(int32_t state, int32_t)
+void TPresenter::ComposeChanges(int32_t state)
 {
     if (source_.DrawMovie(backBuffer_, &copied_))
         return;
@@ -231,7 +231,7 @@ void TPresenter::RenderIncremental(int32_t pulses)
         copied_.Add(lastCursor_);
     if (backBuffer_.Lock()) {
         try {
-            ComposeChanges(state, pulses);
+            ComposeChanges(state);
             if (backTexture_.Lock()) {
                 copied_.ClipTo(kPicture);
                 for (const LuRect& r : copied_)

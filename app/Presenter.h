@@ -103,7 +103,7 @@ private:
     class FrameLocks;
     int32_t ScreenTop() const { return windowMode_ == 1 ? letterboxOffset_ : 0; }
     void Compose(int32_t state);
-    void ComposeChanges(int32_t state, int32_t pulses);
+    void ComposeChanges(int32_t state);
     void DrawBackBufferQuad(const std::shared_ptr<os::GfxTexture>& texture, float tw, float th, float sx, float sy,
                             float sw, float sh);
     void DrawOverlays(int32_t state);

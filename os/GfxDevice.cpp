@@ -439,11 +439,9 @@ GfxResult GfxDevice::Submit(GfxFrame frame, const std::atomic<bool>* enabled)
         std::lock_guard lock(handMutex_);
         const auto now = std::chrono::steady_clock::now();
         const auto interval = GfxMinFrameInterval(vsyncWanted_.load(), vsyncActive_.load(), refreshHz_.load());
+        // A frame later than its slot goes at once and the cadence restarts from it.
         slot = std::max(now, nextSlot_);
         nextSlot_ = slot + interval;
-        // A frame that missed its slot by more than a period restarts the cadence from now.
-        if (nextSlot_ < now)
-            nextSlot_ = now + interval;
     }
     while (std::chrono::steady_clock::now() < slot) {
         if (!allowed()) {
