@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -20,6 +21,17 @@ constexpr uint32_t kBlack = 0xFF000000;
 constexpr int32_t kTallMovieRows = 1062;     // movie frames of this height are cut to the picture
 constexpr int32_t kTallMovieTop = 172;
 constexpr int32_t kTallMovieVisible = 719;
+
+// Whether two locked 4-byte images hold the same pixels in r. Areas listed without a change
+// (the cursor's, every frame) then cost no upload, and a still screen is not drawn again.
+bool SameArea(const LuBaseImage& a, const LuBaseImage& b, const LuRect& r)
+{
+    const size_t bytes = size_t(r.Width()) * 4;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+        if (std::memcmp(a.Row(y) + r.left * 4, b.Row(y) + r.left * 4, bytes) != 0)
+            return false;
+    return true;
+}
 
 }  // namespace
 
@@ -235,7 +247,8 @@ void TPresenter::RenderIncremental(int32_t pulses)
             if (backTexture_.Lock()) {
                 copied_.ClipTo(kPicture);
                 for (const LuRect& r : copied_)
-                    backTexture_.Blit(r.left, r.top, backBuffer_, r.left, r.top, r.Width(), r.Height());
+                    if (!SameArea(backTexture_, backBuffer_, r))
+                        backTexture_.Blit(r.left, r.top, backBuffer_, r.left, r.top, r.Width(), r.Height());
                 backTexture_.Unlock();
             }
         } catch (const std::exception& e) {

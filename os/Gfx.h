@@ -45,8 +45,9 @@ public:
     // Marks an area written while locked (clipped to the texture).
     void MarkDirty(const GfxRect& area);
     // Ends the lock. When nothing was marked during the lock the whole texture counts as
-    // written, as a lock of the whole surface does.
-    void Unlock();
+    // written, as a lock of the whole surface does, unless the caller says otherwise (its
+    // writers always mark what they write).
+    void Unlock(bool unmarkedMeansWritten = true);
     // Pixels uploaded since creation (for measuring how much incremental frames copy).
     uint64_t UploadedPixels() const { return uploadedPixels_.load(); }
 
@@ -117,11 +118,12 @@ void ShowSystemCursor(bool show);
 
 enum class GfxResult { kShown, kSkipped };
 
-// How long a frame submission waits before it hands its frame over, so that presentation never
-// spins a core: with the display's refresh really waited for, half a period (a safety net when
-// the driver claims a wait it does not do); with the wait wanted but not available, one
-// period; without the wait ("as fast as possible"), half a period, since frames beyond twice
-// the display's rate are never seen.
+// The shortest time between two frame submissions, so that presentation never spins a core: a
+// frame that shows nothing new is not drawn at all, and drivers that claim to wait for the
+// display may not. With the display's refresh waited for, nine tenths of a period (the present
+// blocks for the rest); with the wait wanted but not available, one period; without the wait
+// ("as fast as possible"), half a period, since frames beyond twice the display's rate are
+// never seen.
 std::chrono::nanoseconds GfxMinFrameInterval(bool vsyncWanted, bool vsyncActive, int refreshHz);
 
 class GfxDevice : public WindowPresenter {
@@ -172,6 +174,7 @@ private:
     GfxDevice(AppWindow& window, void* renderer, const GfxParams& params);
     bool BuildScreen();
     void Execute(const GfxFrame& frame, bool newFrame, const CaptureHook* once);
+    bool ShowsTheSame(const GfxFrame& frame);
     void Upload(GfxTexture& texture);
     void DrawOp(const GfxOp& op);
     void ReadScreen(const CaptureHook& hook);
@@ -203,6 +206,7 @@ private:
     CaptureHook capture_;
     std::atomic<uint64_t> framesShown_{0};
     std::atomic<uint64_t> framesSkipped_{0};
+    uint64_t framesUnchanged_ = 0;       // main thread: shown without drawing (nothing changed)
 };
 
 }  // namespace os

@@ -58,9 +58,11 @@ std::chrono::nanoseconds GfxMinFrameInterval(bool vsyncWanted, bool vsyncActive,
 {
     const int hz = refreshHz >= 24 ? refreshHz : 60;
     const std::chrono::nanoseconds period(1'000'000'000LL / hz);
-    if (vsyncWanted && !vsyncActive)
-        return period;
-    return period / 2;
+    if (!vsyncWanted)
+        return period / 2;
+    // With the refresh really waited for, the present blocks for the rest; the slack keeps a
+    // frame handed over a little late from missing its refresh.
+    return vsyncActive ? period * 9 / 10 : period;
 }
 
 void ShowSystemCursor(bool show)
@@ -105,9 +107,9 @@ void GfxTexture::MarkDirty(const GfxRect& area)
         dirty_.push_back(r);
 }
 
-void GfxTexture::Unlock()
+void GfxTexture::Unlock(bool unmarkedMeansWritten)
 {
-    if (!markedThisLock_) {
+    if (!markedThisLock_ && unmarkedMeansWritten) {
         dirty_.clear();
         dirty_.push_back({0, 0, width_, height_});
     }
@@ -193,7 +195,8 @@ GfxDevice::GfxDevice(AppWindow& window, void* renderer, const GfxParams& params)
 GfxDevice::~GfxDevice()
 {
     DebugOut("graphics: " + std::to_string(framesShown_.load()) + " frames shown, " +
-             std::to_string(framesSkipped_.load()) + " skipped");
+             std::to_string(framesSkipped_.load()) + " skipped, " + std::to_string(framesUnchanged_) +
+             " unchanged");
     window_.SetPresenter(nullptr);
     {
         std::lock_guard lock(shared_->mutex);
@@ -394,8 +397,35 @@ void GfxDevice::ReadScreen(const CaptureHook& hook)
     hook(pixels.data(), w, h, w * 4);
 }
 
+bool GfxDevice::ShowsTheSame(const GfxFrame& frame)
+{
+    if (frame.ops.size() != last_.ops.size() || framesShown_ == 0)
+        return false;
+    for (size_t i = 0; i < frame.ops.size(); ++i) {
+        const GfxOp& a = frame.ops[i];
+        const GfxOp& b = last_.ops[i];
+        if (a.kind != b.kind || a.blend != b.blend || a.texture != b.texture || a.x != b.x || a.y != b.y ||
+            a.w != b.w || a.h != b.h || a.sx != b.sx || a.sy != b.sy || a.sw != b.sw || a.sh != b.sh ||
+            std::memcmp(a.colours, b.colours, sizeof a.colours) != 0)
+            return false;
+        if (a.texture) {
+            std::lock_guard lock(a.texture->mutex_);
+            if (!a.texture->dirty_.empty())
+                return false;
+        }
+    }
+    return true;
+}
+
 void GfxDevice::Execute(const GfxFrame& frame, bool newFrame, const CaptureHook* once)
 {
+    // A frame that would draw exactly what is on screen is not drawn again: a still picture
+    // costs no copying (exposed windows and mode switches redraw on their own).
+    if (newFrame && !once && !capture_ && ShowsTheSame(frame)) {
+        ++framesShown_;
+        ++framesUnchanged_;
+        return;
+    }
     DestroyGraveyard();
     for (const GfxOp& op : frame.ops)
         if (op.texture)

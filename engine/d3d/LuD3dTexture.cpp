@@ -30,7 +30,7 @@ bool LuD3dTexture::Create()
 void LuD3dTexture::Release()
 {
     if (IsLocked() && texture_)
-        texture_->Unlock();
+        texture_->Unlock(false);
     SetLockState(false, 0);
     SetMemory(nullptr, 0);
     texture_.reset();
@@ -66,7 +66,8 @@ bool LuD3dTexture::Unlock()
     const int32_t count = LockCount() - 1;
     SetLockState(count > 0, count);
     if (count == 0) {
-        texture_->Unlock();
+        // Image operations mark what they write (and a lock that only reads writes nothing).
+        texture_->Unlock(false);
         SetMemory(nullptr, 0);
     }
     return true;
@@ -82,7 +83,7 @@ void LuD3dTexture::MarkUploadArea(const LuRect& area)
     } else {
         texture_->Lock();
         texture_->MarkDirty(r);
-        texture_->Unlock();
+        texture_->Unlock(false);
     }
 }
 

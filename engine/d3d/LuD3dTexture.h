@@ -12,8 +12,9 @@ class GfxTexture;
 }
 
 // Pixel operations write straight into the texture's memory between Lock and Unlock; the areas
-// they report as changed are the ones uploaded before the next frame is drawn (the whole texture
-// when a lock reports none, as after writing through Pixels()).
+// they report as changed are the ones uploaded before the next frame is drawn. Code that writes
+// through Pixels() reports what it wrote with MarkChanged (or MarkUploadArea), as every writer of
+// images does.
 class LuD3dTexture : public LuBaseImage {
 public:
     explicit LuD3dTexture(TD3d* d3d = nullptr);

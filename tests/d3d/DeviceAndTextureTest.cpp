@@ -98,14 +98,30 @@ TEST_F(DeviceFixture, OnlyTheChangedAreaIsUploaded)
     show();
     EXPECT_EQ(t.Texture()->UploadedPixels() - first, 50u);
     EXPECT_EQ(grabbed.At(12, 12), 0xFF00FF00u);
-    // Written through the memory without saying where: the whole texture goes up.
+    // Written through the memory and reported as written: that pixel goes up.
     ASSERT_TRUE(t.Lock());
     LuStorePixel(t.Row(100) + 200 * 4, 4, 0xFF0000FF);
+    t.MarkChanged(200, 100, 200, 100);
     t.Unlock();
-    const uint64_t before = t.Texture()->UploadedPixels();
+    uint64_t before = t.Texture()->UploadedPixels();
+    show();
+    EXPECT_EQ(t.Texture()->UploadedPixels() - before, 1u);
+    EXPECT_EQ(grabbed.At(200, 100), 0xFF0000FFu);
+    // A lock that only reads uploads nothing.
+    ASSERT_TRUE(t.Lock());
+    EXPECT_EQ(t.GetPixel(200, 100), 0xFF0000FFu);
+    t.Unlock();
+    before = t.Texture()->UploadedPixels();
+    show();
+    EXPECT_EQ(t.Texture()->UploadedPixels(), before);
+    // A device texture written directly without saying where goes up whole.
+    uint8_t* raw = t.Texture()->Lock();
+    LuStorePixel(raw + (5 * 256 + 6) * 4, 4, 0xFF123456);
+    t.Texture()->Unlock();
+    before = t.Texture()->UploadedPixels();
     show();
     EXPECT_EQ(t.Texture()->UploadedPixels() - before, 256u * 128u);
-    EXPECT_EQ(grabbed.At(200, 100), 0xFF0000FFu);
+    EXPECT_EQ(grabbed.At(6, 5), 0xFF123456u);
     // Nothing written: nothing uploaded.
     const uint64_t idle = t.Texture()->UploadedPixels();
     show();
@@ -237,10 +253,10 @@ TEST(GfxPacing, IntervalBetweenFramesNeverLetsPresentationSpin)
     using std::chrono::nanoseconds;
     struct Case { bool wanted, active; int hz; int64_t expectNs; };
     const Case cases[] = {
-        {true, true, 60, 8'333'333},    // the display waits; half a period is only a safety net
+        {true, true, 60, 14'999'999},   // the display waits; the rest of the period is slack
         {true, false, 60, 16'666'666},  // wanted but not available: a period, as the display would
         {false, false, 60, 8'333'333},  // as fast as possible: at most twice the display's rate
-        {false, true, 120, 4'166'666},
+        {false, true, 120, 4'166'666},  // no wait wanted: whether the display could wait is moot
         {true, false, 0, 16'666'666},   // an unknown rate counts as 60 Hz
     };
     for (const Case& c : cases)
