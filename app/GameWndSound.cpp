@@ -76,7 +76,19 @@ void CGameWnd::OpenGameAudio()
 bool CGameWnd::StartSoundDevice()
 {
     // Starting the device also sets the primary format and starts it.
-    return sound_ && sound_->InitDevice();
+    if (!sound_)
+        return false;
+    if (sound_->InitDevice())
+        return true;
+    // A machine without a sound card (or with its sound server down) still plays the game, in
+    // silence, unless the player chose an output with LUCENT_AUDIO.
+    if (std::getenv("LUCENT_AUDIO") != nullptr)
+        return false;
+    os::DebugOut("no sound device could be opened: playing in silence");
+    OsAudioConfig silent = SoundOutput();
+    silent.output = OsAudioOutput::Silent;
+    sound_->SetOutput(silent);
+    return sound_->InitDevice();
 }
 
 // Stops and releases every sound buffer, then closes the device (the caller holds backBufferLock).
