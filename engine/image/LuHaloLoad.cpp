@@ -1,6 +1,7 @@
 // Loading and freeing the halo pictures.
 #include "engine/base/LuErrors.h"
 #include "engine/base/LuFileSystem.h"
+#include "engine/image/LuEffectFile.h"
 #include "engine/image/LuHalo.h"
 #include "engine/image/LuImageLoad.h"
 
@@ -9,35 +10,6 @@
 
 namespace {
 
-// Gives a loaded file back to its file system whatever happens. A file that cannot be read
-// counts as one that does not open.
-class LoadedPicture {
-public:
-    LoadedPicture(LuFileSystem& files, const char* name) : files_(files)
-    {
-        try {
-            stream_ = files.Load(name);
-        } catch (const std::bad_alloc&) {
-            throw EGameErr();
-        } catch (const std::runtime_error&) {
-            stream_.reset();
-        }
-    }
-    ~LoadedPicture()
-    {
-        if (stream_) {
-            files_.CloseLoaded(stream_);
-        }
-    }
-    LoadedPicture(const LoadedPicture&) = delete;
-    LoadedPicture& operator=(const LoadedPicture&) = delete;
-    LuMemoryStream* Stream() const { return stream_.get(); }
-
-private:
-    LuFileSystem& files_;
-    std::unique_ptr<LuMemoryStream> stream_;
-};
-
 // A new picture in the screen's pixel size, decoded from the file when it opens.
 std::unique_ptr<LuImage> LoadPicture(LuFileSystem& files, const char* name)
 {
@@ -45,7 +17,7 @@ std::unique_ptr<LuImage> LoadPicture(LuFileSystem& files, const char* name)
     if (!picture->SetBytesPerPixel(LuScreenBytesPerPixel())) {
         throw EGameErr();
     }
-    const LoadedPicture file(files, name);
+    const LuEffectFile file(files, name);
     if (file.Stream() != nullptr &&
         !LoadImageFromStream(*picture, LuImageKindFromName(name), *file.Stream(), 0, 0, nullptr)) {
         throw EGameErr();

@@ -1,6 +1,7 @@
 // Loading and freeing the three ripple tables.
 #include "engine/base/LuErrors.h"
 #include "engine/base/LuFileSystem.h"
+#include "engine/image/LuEffectFile.h"
 #include "engine/image/LuWater.h"
 
 #include <algorithm>
@@ -12,42 +13,6 @@ namespace {
 // The amplitude table is followed by one padding value: a wave value of 255 in the last row
 // reads it, and 127 means no displacement.
 constexpr uint8_t kAmplitudePadding = 127;
-
-// Gives a loaded file back to its file system whatever happens.
-class LoadedTable {
-public:
-    // A file that cannot be read counts as missing; running out of memory is a game error.
-    LoadedTable(LuFileSystem& files, const char* name) : files_(files)
-    {
-        try {
-            stream_ = files.Load(name);
-        } catch (const std::bad_alloc&) {
-            throw EGameErr();
-        } catch (const std::runtime_error&) {
-            stream_.reset();
-        }
-    }
-    ~LoadedTable()
-    {
-        if (stream_) {
-            files_.CloseLoaded(stream_);
-        }
-    }
-    LoadedTable(const LoadedTable&) = delete;
-    LoadedTable& operator=(const LoadedTable&) = delete;
-
-    std::span<const uint8_t> Bytes() const
-    {
-        if (!stream_ || stream_->Data() == nullptr) {
-            return {};
-        }
-        return {stream_->Data(), static_cast<size_t>(stream_->Size())};
-    }
-
-private:
-    LuFileSystem& files_;
-    std::unique_ptr<LuMemoryStream> stream_;
-};
 
 }  // namespace
 
@@ -90,9 +55,9 @@ void LuWaterTables::Free()
 bool LoadWaterTables(LuWaterTables& tables, LuFileSystem& files)
 {
     tables.Free();
-    const LoadedTable distances(files, "WaterDistTbl.bin");
-    const LoadedTable wave(files, "WaterSinTbl.bin");
-    const LoadedTable amplitudes(files, "WaterMultiTbl.bin");
+    const LuEffectFile distances(files, "WaterDistTbl.bin");
+    const LuEffectFile wave(files, "WaterSinTbl.bin");
+    const LuEffectFile amplitudes(files, "WaterMultiTbl.bin");
     return tables.Assign(distances.Bytes(), wave.Bytes(), amplitudes.Bytes());
 }
 
