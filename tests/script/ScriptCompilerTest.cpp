@@ -136,7 +136,9 @@ class SampleStory : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        out_ = std::filesystem::path(LUCENT_BINARY_DIR) / "tests" / "script" / "sample-out";
+        // One folder per test: ctest runs the tests of this fixture in parallel processes.
+        const char* test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        out_ = std::filesystem::path(LUCENT_BINARY_DIR) / "tests" / "script" / (std::string("sample-out-") + test);
         std::filesystem::remove_all(out_);
         std::string error;
         ASSERT_TRUE(CompileFolder(std::string(LUCENT_TEST_DATA) + "/story", out_.string(), error)) << error;

@@ -14,7 +14,9 @@ namespace {
 class PanelLoadTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = std::filesystem::path(LUCENT_BINARY_DIR) / "panel-load-test";
+        // One folder per test: ctest runs the tests of this fixture in parallel processes.
+        folder = std::filesystem::path(LUCENT_BINARY_DIR) / "panel-load-test" /
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         std::u16string wide;
