@@ -9,6 +9,7 @@
 #include <exception>
 #include <string>
 
+#include "engine/base/LuFdIo.h"
 #include "engine/base/LuNativePath.h"
 #include "engine/base/LuStream.h"
 
@@ -23,28 +24,11 @@ public:
 
     bool IsOpen() const override { return true; }
     bool IsSeekable() const override { return true; }
-    int32_t Read(void* buffer, int32_t count) override
-    {
-        if (buffer == nullptr || count <= 0)
-            return 0;
-        ssize_t n = ::read(fd_, buffer, static_cast<size_t>(count));
-        return n > 0 ? static_cast<int32_t>(n) : 0;
-    }
+    int32_t Read(void* buffer, int32_t count) override { return LuReadFully(fd_, buffer, count); }
     int32_t Write(const void* buffer, int32_t count) override
     {
-        if (buffer == nullptr || count <= 0)
-            return 0;
-        const auto* in = static_cast<const char*>(buffer);
-        int32_t done = 0;
-        while (done < count) {
-            ssize_t n = ::write(fd_, in + done, static_cast<size_t>(count - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += static_cast<int32_t>(n);
-        }
-        if (done != count)
+        const int32_t done = LuWriteFully(fd_, buffer, count);
+        if (count > 0 && done != count)
             failed_ = true;
         return done;
     }

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "engine/base/LuFdIo.h"
 #include "engine/base/LuNativePath.h"
 
 LuWinFileStream::~LuWinFileStream()
@@ -51,36 +52,12 @@ bool LuWinFileStream::OpenNative(const std::string& nativePath, int32_t mode)
 
 int32_t LuWinFileStream::Read(void* buffer, int32_t count)
 {
-    if (fd_ < 0 || buffer == nullptr || count <= 0)
-        return 0;
-    auto* out = static_cast<char*>(buffer);
-    int32_t done = 0;
-    while (done < count) {
-        ssize_t n = ::read(fd_, out + done, static_cast<size_t>(count - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<int32_t>(n);
-    }
-    return done;
+    return fd_ < 0 ? 0 : LuReadFully(fd_, buffer, count);
 }
 
 int32_t LuWinFileStream::Write(const void* buffer, int32_t count)
 {
-    if (fd_ < 0 || buffer == nullptr || count <= 0)
-        return 0;
-    const auto* in = static_cast<const char*>(buffer);
-    int32_t done = 0;
-    while (done < count) {
-        ssize_t n = ::write(fd_, in + done, static_cast<size_t>(count - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<int32_t>(n);
-    }
-    return done;
+    return fd_ < 0 ? 0 : LuWriteFully(fd_, buffer, count);
 }
 
 int64_t LuWinFileStream::Seek(int64_t offset, int32_t origin)
