@@ -4,7 +4,7 @@
 #include "app/AppState.h"
 #include "app/GameWnd.h"
 #include "app/LaunchOptions.h"
-#include "app/Settings.h"
+#include "game/host/Settings.h"
 #include "engine/pack/LuPack.h"
 #include "engine/ui/LuFontTextPainter.h"
 #include "forms/LuFormTexts.h"

@@ -4,7 +4,7 @@
 #include "app/CloseDecision.h"
 #include "app/GameThread.h"
 #include "app/PresentWnd.h"
-#include "app/SystemSave.h"
+#include "save/TSystemSave.h"
 #include "app/WaitThread.h"
 #include "engine/base/LuCpuInfo.h"
 #include "engine/base/LuFileSystem.h"

@@ -7,7 +7,7 @@
 #include "app/DisplayState.h"
 #include "app/FramePacer.h"
 #include "app/GameLocks.h"
-#include "app/Settings.h"
+#include "game/host/Settings.h"
 #include "engine/base/LuCBFunc.h"
 #include "os/OsInput.h"
 #include "os/OsThread.h"

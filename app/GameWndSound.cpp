@@ -2,7 +2,7 @@
 // sounds, the two fonts, and the system save kept by the window.
 #include "app/GameWnd.h"
 
-#include "app/SystemSave.h"
+#include "save/TSystemSave.h"
 #include "engine/image/LuFont.h"
 #include "engine/sound/TDSound.h"
 #include "game/audio/GameAudio.h"

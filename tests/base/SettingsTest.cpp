@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/Settings.h"
+#include "game/host/Settings.h"
 #include "TestSupport.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "game/host/Settings.h"
 
 #include <cstdint>
 #include <initializer_list>

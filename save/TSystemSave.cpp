@@ -1,5 +1,5 @@
 // The window's system save: reset data until a file replaces it.
-#include "app/SystemSave.h"
+#include "save/TSystemSave.h"
 
 #include "os/OsDebug.h"
 
