@@ -5,36 +5,42 @@ BUILD ?= build
 TEST_BUILD ?= build-test
 GAME_ARGS ?=
 
-.PHONY: run test build deps bench fuzz clean
+.PHONY: run test build deps test-deps bench fuzz clean
 
 deps:
 	@scripts/install-deps
 
+test-deps:
+	@scripts/install-deps --test
+
 $(BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
+# The game alone: the program, the tool and the demo data (tests and benchmarks are built by
+# `make test` and `make bench`).
 build: deps $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(BUILD) -j $(JOBS) --target lucent lucent-tool
 	cmake --build $(BUILD) --target demo-data
 
 run: build
 	$(BUILD)/bin/lucent --data $(BUILD)/game $(GAME_ARGS)
 
-$(TEST_BUILD)/CMakeCache.txt: | deps
+$(TEST_BUILD)/CMakeCache.txt: | test-deps
 	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLUCENT_SANITIZE=ON -DLUCENT_WERROR=ON
 
-test: deps $(TEST_BUILD)/CMakeCache.txt
+test: test-deps $(TEST_BUILD)/CMakeCache.txt
 	cmake --build $(TEST_BUILD) -j $(JOBS)
 	cmake --build $(TEST_BUILD) --target demo-data
 	cd $(TEST_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS) --timeout 300
 
-bench: deps $(BUILD)/CMakeCache.txt
+bench: test-deps $(BUILD)/CMakeCache.txt
+	cmake $(BUILD)
 	cmake --build $(BUILD) -j $(JOBS)
 	@for b in $(BUILD)/bench/*/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b"; done
 
 # Brief libFuzzer runs of the decoders, when clang is installed.
-fuzz: deps
+fuzz: test-deps
 	@if command -v clang++ >/dev/null; then \
 		CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DLUCENT_FUZZ=ON && \
 		cmake --build build-fuzz -j $(JOBS) && \
