@@ -330,9 +330,19 @@ bool LuDisplayPanel::MouseMove(int32_t buttons, int32_t x, int32_t y) {
     if (!capture_) {
         LuDisplayPanel* hit = HitChild(x, y);
         if (hit != hover_) {
-            if (hover_ && hover_->mouseControl_) hover_->LeaveAll();
+            std::weak_ptr<char> self = life_;
+            std::weak_ptr<char> target = hit ? hit->life_ : std::weak_ptr<char>();
+            LuDisplayPanel* old = hover_;
             hover_ = hit;
+            if (old && old->mouseControl_) old->LeaveAll();
+            // A leave listener may have destroyed or moved this panel or the one now hit.
+            if (self.expired()) return true;
+            if (hit && (target.expired() || HitChild(x, y) != hit)) {
+                if (target.expired() && hover_ == hit) hover_ = nullptr;
+                return true;
+            }
             if (hit) hit->UpdateHover(x - hit->x_, y - hit->y_);
+            if (self.expired() || (hit && (target.expired() || HitChild(x, y) != hit))) return true;
         }
         if (hit && hit->MouseMove(buttons, x - hit->x_, y - hit->y_)) return true;
     }
@@ -362,7 +372,10 @@ bool LuDisplayPanel::MouseDown(int32_t button, int32_t flags, int32_t x, int32_t
 }
 
 void LuDisplayPanel::FireUpAndClick(int32_t button, int32_t flags, int32_t x, int32_t y, bool wasPressed) {
+    std::weak_ptr<char> self = life_;
     FireMouseUp(button, flags, x, y);
+    // An up listener that destroyed or hid the panel takes its click with it.
+    if (self.expired() || !IsShown()) return;
     if (wasPressed && x >= 0 && y >= 0 && x < width_ && y < height_) FireClick();
 }
 
@@ -377,7 +390,9 @@ bool LuDisplayPanel::MouseUp(int32_t button, int32_t flags, int32_t x, int32_t y
             int32_t cx = x, cy = y;
             LocalToScreen(cx, cy);
             target->ScreenToLocal(cx, cy);
+            std::weak_ptr<char> self = life_;
             handled = target->MouseUp(button, flags, cx, cy);
+            if (self.expired()) return handled;
         }
         if (IsShown()) MouseMove(flags, x, y);
         return handled;
@@ -448,7 +463,11 @@ bool LuDisplayPanel::KeyUp(int32_t code, int32_t flags) {
 void LuDisplayPanel::UpdateHover(int32_t x, int32_t y) {
     LuDisplayPanel* p = this;
     while (p && p->visible_ && !p->capture_) {
-        if (p->mouseControl_) p->FireMouseEnter();
+        if (p->mouseControl_) {
+            std::weak_ptr<char> alive = p->life_;
+            p->FireMouseEnter();
+            if (alive.expired()) break;  // the enter listener destroyed the panel
+        }
         LuDisplayPanel* hit = p->HitChild(x, y);
         if (hit == p->hover_) break;
         p->hover_ = hit;
@@ -460,7 +479,11 @@ void LuDisplayPanel::UpdateHover(int32_t x, int32_t y) {
 }
 
 void LuDisplayPanel::LeaveAll() {
-    if (mouseControl_) FireMouseLeave();
+    if (mouseControl_) {
+        std::weak_ptr<char> self = life_;
+        FireMouseLeave();
+        if (self.expired()) return;  // the leave listener destroyed the panel
+    }
     LuDisplayPanel* h = hover_;
     hover_ = nullptr;
     if (h) h->LeaveAll();

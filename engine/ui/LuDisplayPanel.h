@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/base/LuStr.h"
 #include "engine/image/LuRect.h"
@@ -180,6 +181,9 @@ private:
     bool autoSize_ = true;
     LuDisplayPanel* capture_ = nullptr;
     LuDisplayPanel* hover_ = nullptr;
+    // Expires when the panel is destroyed: input routing checks it after every listener it runs,
+    // since a listener may destroy or move the panel that is being handled.
+    std::shared_ptr<char> life_ = std::make_shared<char>(0);
     bool batch_ = false;
     LuRectSet dirty_;
     LuStrA text_;

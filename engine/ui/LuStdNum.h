@@ -11,6 +11,9 @@ public:
 
     bool DrawContent(LuBaseImage* dest, int32_t destX, int32_t destY, int32_t x, int32_t y, int32_t width,
                      int32_t height) override;
+    // Only the digit cells are drawn, so whatever lies behind the rest must be drawn too, even
+    // with an opaque digit picture (or a shorter number would leave old digits on screen).
+    bool IsOpaqueCover() const override { return false; }
 
     // Values outside 0-10 are ignored.
     void SetColumn(int32_t column);

@@ -48,7 +48,6 @@ void LuStdText::RenewFont() {
 }
 
 bool LuStdText::Build() {
-    const bool wasBuilt = built_;
     if (built_) DestroyBuffers();
     if (antiAlias_) {
         auto small = std::make_unique<LuAlpha>();
@@ -73,7 +72,8 @@ bool LuStdText::Build() {
     }
     RenewFont();
     built_ = true;
-    if (wasBuilt) Render();
+    // The new buffers start opaque: draw the current text at once, not at its first change.
+    Render();
     return true;
 }
 

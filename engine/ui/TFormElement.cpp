@@ -2,6 +2,8 @@
 
 #include "engine/ui/LuUiDiagnostics.h"
 
+#include <charconv>
+
 TFormElement::~TFormElement() = default;
 
 const std::string* TFormElement::Find(const std::string& key) const {
@@ -34,7 +36,19 @@ bool TFormElement::GetBool(const std::string& key, bool def) const {
 int32_t TFormElement::GetInt(const std::string& key, int32_t def) const {
     const std::string* v = Find(key);
     if (!v || v->empty()) return def;
-    return std::stoi(*v);
+    // A replacement form comes from the game's folder: a value that is not a whole int32 number
+    // (the build check refuses such values in the embedded forms) keeps the default.
+    size_t first = v->find_first_not_of(" \t");
+    size_t last = v->find_last_not_of(" \t");
+    int32_t value = 0;
+    if (first != std::string::npos) {
+        const char* begin = v->data() + first;
+        const char* end = v->data() + last + 1;
+        auto [ptr, ec] = std::from_chars(begin, end, value);
+        if (ec == std::errc() && ptr == end) return value;
+    }
+    LuUiDebugOut("[Form Error : not an integer]" + name + ":" + key + " = " + *v + "\n");
+    return def;
 }
 
 TFormElement* TFormElement::FindElement(const std::string& elementName) const {

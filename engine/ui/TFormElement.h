@@ -22,9 +22,8 @@ public:
     std::string GetString(const std::string& key) const;
     // The default when absent or empty; false only for exactly "False".
     bool GetBool(const std::string& key, bool def) const;
-    // The default when absent or empty; otherwise a decimal conversion that allows leading spaces and
-    // a sign and ignores trailing characters. Throws std::invalid_argument for a value that does not
-    // begin with a number and std::out_of_range outside the int32 range.
+    // The default when absent or empty; otherwise the decimal value. A value that is not a whole
+    // int32 number ("12px", "abc", "0x10", out of range) gives the default and a diagnostic line.
     int32_t GetInt(const std::string& key, int32_t def) const;
     bool HasProperty(const std::string& key) const { return properties.count(key) != 0; }
 

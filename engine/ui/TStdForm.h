@@ -30,7 +30,7 @@ public:
     // Each maker creates the panel, applies the common properties of the element and then those of
     // its kind, and records it under the element's name. An element the form lacks gives a panel
     // with the default properties (and a diagnostic line). An integer property that is not a number
-    // throws std::invalid_argument (std::out_of_range outside int32), as the conversion does.
+    // keeps the property's default (TFormElement::GetInt).
     std::unique_ptr<LuStdPanel> CreatePanel(const std::string& elementName);
     std::unique_ptr<LuStdButton> CreateButton(const std::string& elementName);
     std::unique_ptr<LuStdNum> CreateNum(const std::string& elementName);

@@ -46,4 +46,22 @@ TEST_F(PainterInstalled, AntiAliasedPanelFoldsTheDoubleSizeText) {
     EXPECT_TRUE(levels.count(255));
 }
 
+// A panel built after its text was set shows the text at once, not a solid block until the text
+// first changes.
+TEST_F(PainterInstalled, AntiAliasedPanelBuiltWithTextShowsTheTextAtOnce) {
+    LuStdText panel;
+    panel.SetAntiAlias(true);
+    panel.SetFontSize(16);
+    panel.SetText("Save 01");
+    ASSERT_TRUE(panel.Build());
+    LuAlpha* mask = panel.CoverageMask();
+    ASSERT_NE(mask, nullptr);
+    int64_t covered = 0, cells = 0;
+    for (int32_t y = 0; y < mask->Height(); ++y) {
+        for (int32_t x = 0; x < mask->Width(); ++x, ++cells) covered += mask->Row(y)[x] != 0;
+    }
+    EXPECT_GT(covered, 0);
+    EXPECT_LT(covered, cells / 2);
+}
+
 }  // namespace

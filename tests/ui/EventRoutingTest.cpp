@@ -255,4 +255,58 @@ TEST(PanelTreeTest, DestroyingAPanelDetachesItAndForgetsCaptureAndHover) {
     EXPECT_TRUE(root.MouseUp(0, 0, 10, 10));  // the root itself takes the release now
 }
 
+// Listeners that destroy or move the panel being handled: routing stops using it at once.
+struct Destroyer {
+    std::unique_ptr<LuDisplayPanel>* target;
+    void OnLeave(LuMouseLeaveEvent*, bool*) { target->reset(); }
+    void OnEnter(LuMouseEnterEvent*, bool*) { target->reset(); }
+    void OnUp(LuMouseUpEvent*, bool*) { target->reset(); }
+    void OnClick(LuMouseClickEvent*, bool*) { ++clicks; }
+    int clicks = 0;
+};
+
+TEST(PanelTreeTest, ListenersThatDestroyThePanelUnderThePointerEndItsHandling) {
+    LuDisplayPanel root, first;
+    root.SetSize(200, 100);
+    first.SetSize(100, 100);
+    root.AddChildPanel(&first);
+    auto second = std::make_unique<LuDisplayPanel>();
+    second->SetPosition(100, 0);
+    second->SetSize(100, 100);
+    root.AddChildPanel(second.get());
+    root.ActivateTree();
+    Destroyer onLeave{&second};
+    first.Listen(&onLeave, &Destroyer::OnLeave);
+    root.MouseMove(0, 10, 10);
+    root.MouseMove(0, 150, 10);  // leaving first destroys second, the panel now hit
+    EXPECT_EQ(second, nullptr);
+    EXPECT_EQ(root.Hover(), nullptr);
+    root.MouseMove(0, 160, 10);  // the root alone is under the pointer now
+    EXPECT_EQ(root.Hover(), nullptr);
+
+    auto third = std::make_unique<LuDisplayPanel>();
+    third->SetPosition(100, 0);
+    third->SetSize(100, 100);
+    root.AddChildPanel(third.get());
+    third->ActivateTree();
+    Destroyer onEnter{&third};
+    third->Listen(&onEnter, &Destroyer::OnEnter);
+    root.MouseMove(0, 10, 10);
+    root.MouseMove(0, 150, 10);  // entering third destroys it
+    EXPECT_EQ(third, nullptr);
+
+    auto fourth = std::make_unique<LuDisplayPanel>();
+    fourth->SetPosition(100, 0);
+    fourth->SetSize(100, 100);
+    root.AddChildPanel(fourth.get());
+    fourth->ActivateTree();
+    Destroyer onUp{&fourth};
+    fourth->Listen(&onUp, &Destroyer::OnUp);
+    fourth->Listen(&onUp, &Destroyer::OnClick);
+    root.MouseDown(0, 0, 150, 10);
+    root.MouseUp(0, 0, 150, 10);  // the up listener destroys the panel: no click follows
+    EXPECT_EQ(fourth, nullptr);
+    EXPECT_EQ(onUp.clicks, 0);
+}
+
 }  // namespace

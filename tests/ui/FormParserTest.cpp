@@ -126,7 +126,7 @@ TEST(FormTest, PropertiesTakeTheirRulesAndDefaults) {
 TEST(FormTest, PropertyReaders) {
     TStdForm form("F",
                   "object F: TF\n object E: TVxRGBPanel\n  A = ' spaced '\n  B = True\n  C = 0x10\n  D = 12abc\n"
-                  "  N = abc\n  Big = 99999999999\n  Empty\n end\nend\n");
+                  "  N = abc\n  Big = 99999999999\n  Neg = -40\n  Empty\n end\nend\n");
     const TFormElement* e = form.FindElement("E");
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->GetString("A"), " spaced ");
@@ -134,11 +134,13 @@ TEST(FormTest, PropertyReaders) {
     EXPECT_TRUE(e->GetBool("B", false));
     EXPECT_TRUE(e->GetBool("Missing", true));
     EXPECT_FALSE(e->GetBool("Empty", false));  // empty value: the default
-    EXPECT_EQ(e->GetInt("C", 5), 0);           // decimal only, trailing characters ignored
-    EXPECT_EQ(e->GetInt("D", 5), 12);
+    // Anything but a whole decimal int32 keeps the default: a replacement form cannot end the game.
+    EXPECT_EQ(e->GetInt("C", 5), 5);
+    EXPECT_EQ(e->GetInt("D", 5), 5);
     EXPECT_EQ(e->GetInt("Empty", 5), 5);
-    EXPECT_THROW(e->GetInt("N", 0), std::invalid_argument);
-    EXPECT_THROW(e->GetInt("Big", 0), std::out_of_range);
+    EXPECT_EQ(e->GetInt("N", 7), 7);
+    EXPECT_EQ(e->GetInt("Big", 9), 9);
+    EXPECT_EQ(e->GetInt("Neg", 0), -40);
     EXPECT_EQ(form.FindElement("Nothing"), nullptr);
 }
 

@@ -43,6 +43,33 @@ TEST(StdNumTest, RightAlignedWithoutLeadingZerosAndCutToTheColumn) {
     }
 }
 
+// An opaque digit picture (no alpha) drawn incrementally: when the number gets shorter the cells it
+// no longer uses show the parent again, as a full redraw would.
+TEST(StdNumTest, ShorterNumberUncoversTheParentInIncrementalFrames) {
+    std::vector<uint32_t> colours;
+    for (uint32_t d = 0; d < 10; ++d) colours.push_back(0x0A0A0Au * (d + 1));
+    auto digits = MakeCells(8, 10, colours);
+    auto back = MakeCells(40, 10, {0x303030});
+    LuStdPanel parent;
+    parent.SetImage(back.get());
+    parent.SetSize(40, 10);
+    LuStdNum num;
+    num.SetImage(digits.get());
+    num.SetSize(40, 10);
+    num.SetColumn(5);
+    num.SetNumber(100);
+    parent.AddChildPanel(&num);
+    parent.ActivateTree();
+    auto screen = MakeScreen(40, 10);
+    parent.PaintAll(*screen);
+    num.SetNumber(5);
+    parent.DrawDirty(*screen, 0, 0);
+    auto full = MakeScreen(40, 10);
+    parent.PaintAll(*full);
+    EXPECT_EQ(CountDifferences(*screen, *full), 0);
+    EXPECT_EQ(PixelRgb(*screen, 20, 5), 0x303030u);  // where the "1" of 100 was
+}
+
 TEST(StdNumTest, ColumnOutsideZeroToTenIsIgnored) {
     LuStdNum num;
     num.SetColumn(11);
