@@ -39,8 +39,12 @@ LuIniFile::LuIniFile(const LuStrW& path) : path_(path)
     if (LuNativePathKind(native) != LuPathKind::kFile)
         return;
     LuWinFileStream file;
-    if (file.OpenNative(native, LuWinFileStream::kRead))
-        LoadFromStream(file);
+    if (!file.OpenNative(native, LuWinFileStream::kRead))
+        return;
+    // A settings file is a few hundred bytes; anything this large is damaged and reads as empty.
+    if (file.GetSize() > kMaxFileBytes)
+        return;
+    LoadFromStream(file);
 }
 
 void LuIniFile::LoadFromStream(LuStream& stream)

@@ -14,6 +14,9 @@ class LuStream;
 // names match exactly; keys match ignoring the case of A-Z, with nothing trimmed.
 class LuIniFile {
 public:
+    // Files larger than this are not read (the profile is empty).
+    static constexpr int64_t kMaxFileBytes = 1 << 20;
+
     LuIniFile();
     // Reads the file when it exists (a missing or unreadable file gives an empty profile).
     explicit LuIniFile(const LuStrW& path);

@@ -1,6 +1,7 @@
 #include "engine/base/LuTextLines.h"
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include "engine/base/LuStream.h"
@@ -97,7 +98,18 @@ LuStrA LuTextLines::GetLine(int32_t index) const
 
 void LuTextLines::Add(std::string_view text)
 {
-    Insert(Count(), text);
+    // One line at the end only extends the table, so reading a file line by line stays linear.
+    size_t lineBreak = text.find('\n');
+    if (lineBreak != std::string_view::npos && lineBreak + 1 != text.size()) {
+        Insert(Count(), text);
+        return;
+    }
+    if (text_.size() > static_cast<size_t>(INT32_MAX) - text.size() - 1)
+        return;
+    lineStarts_.push_back(static_cast<int32_t>(text_.size()));
+    text_.append(text);
+    if (text.empty() || text_.back() != '\n')
+        text_.push_back('\n');
 }
 
 void LuTextLines::Insert(int32_t index, std::string_view text)

@@ -144,4 +144,13 @@ TEST(LuIniFile, FilesOnDisk)
     WriteFile(dir.File("junk.ini"), junk);
     LuIniFile garbage(dir.Wide("junk.ini"));
     EXPECT_EQ(garbage.GetString("Game", "x", "d"), "d");
+
+    // A settings file beyond the size cap is not read at all.
+    std::string huge = "[Game]\r\nx=1\r\n";
+    huge.resize(static_cast<size_t>(LuIniFile::kMaxFileBytes) + 1, ';');
+    WriteFile(dir.File("huge.ini"), huge);
+    EXPECT_EQ(LuIniFile(dir.Wide("huge.ini")).GetString("Game", "x", "d"), "d");
+    huge.resize(static_cast<size_t>(LuIniFile::kMaxFileBytes));
+    WriteFile(dir.File("cap.ini"), huge);
+    EXPECT_EQ(LuIniFile(dir.Wide("cap.ini")).GetString("Game", "x", "d"), "1");
 }

@@ -91,3 +91,20 @@ TEST(LuTextLines, EditingAndSaving)
     EXPECT_FALSE(lines.SaveTo([&calls](std::string_view) { return ++calls < 2; }));
     EXPECT_EQ(calls, 2);
 }
+
+// Appending at the end keeps the table as a rebuild would, for every shape of added text.
+TEST(LuTextLines, AddingAtTheEndMatchesInserting)
+{
+    const char* texts[] = {"", "x", "x\n", "a\nb", "a\nb\n", "\n", "\n\n"};
+    for (const char* first : texts) {
+        for (const char* second : texts) {
+            LuTextLines added, inserted;
+            added.Add(first);
+            added.Add(second);
+            inserted.Insert(inserted.Count(), first);
+            inserted.Insert(inserted.Count(), second);
+            EXPECT_EQ(Lines(added), Lines(inserted)) << '"' << first << "\" + \"" << second << '"';
+            EXPECT_EQ(added.Text(), inserted.Text());
+        }
+    }
+}
