@@ -25,7 +25,24 @@ void SetSignature(LuCpuInfo& info, uint32_t signature, uint32_t features)
 
 bool LuCpuInfo::HasMmx() const
 {
+#if defined(__x86_64__)
+    // Every x86-64 processor has MMX and SSE2, whoever made it.
+    return true;
+#else
     return hasCpuid == 0 || (features & kMmxBit) != 0;
+#endif
+}
+
+uint32_t LuCpuSignatureLeaf(const char vendor[12], uint32_t maxExtendedLeaf)
+{
+    const auto vendorIs = [&](const char* name) { return std::memcmp(vendor, name, 12) == 0; };
+    const bool amd = vendorIs("AuthenticAMD");
+    const bool cyrix = vendorIs("CyrixInstead");
+    const bool useExtended = (amd && maxExtendedLeaf != 0) || (cyrix && maxExtendedLeaf >= 0x80000000u);
+    if (useExtended && maxExtendedLeaf >= 0x80000001u)
+        return 0x80000001u;
+    // Intel, Centaur, Rise and every vendor not named above describe themselves in leaf 1.
+    return 1;
 }
 
 LuCpuInfo LuReadCpuInfo()
@@ -39,20 +56,10 @@ LuCpuInfo LuReadCpuInfo()
     std::memcpy(info.vendor, &b, 4);
     std::memcpy(info.vendor + 4, &d, 4);
     std::memcpy(info.vendor + 8, &c, 4);
-    const auto vendorIs = [&](const char* name) { return std::memcmp(info.vendor, name, 12) == 0; };
-    const bool amd = vendorIs("AuthenticAMD");
-    const bool cyrix = vendorIs("CyrixInstead");
-    const bool leaf1Vendor = vendorIs("GenuineIntel") || vendorIs("CentaurHauls") || vendorIs("RiseRiseRise");
-    if (!amd && !cyrix && !leaf1Vendor)
-        return info;
     unsigned ext = 0, eb = 0, ec = 0, ed = 0;
     __cpuid(0x80000000u, ext, eb, ec, ed);
-    const bool useExtended = (amd && ext != 0) || (cyrix && ext >= 0x80000000u);
-    if (useExtended && ext >= 0x80000001u) {
-        __cpuid(0x80000001u, a, b, c, d);
-    } else {
-        __cpuid(1, a, b, c, d);
-    }
+    const uint32_t leaf = LuCpuSignatureLeaf(info.vendor, ext);
+    __cpuid(leaf, a, b, c, d);
     SetSignature(info, a, d);
 #endif
     return info;

@@ -13,11 +13,15 @@ struct LuCpuInfo {
     char vendor[12] = {};
 
     static constexpr uint32_t kMmxBit = 1u << 23;
-    // Whether the pixel routines may rely on MMX-class integer vector instructions. Processors
-    // without the identification instruction run the portable routines, so they pass too.
+    // Whether the pixel routines may rely on MMX-class integer vector instructions: always on
+    // x86-64; elsewhere, processors without the identification instruction run the portable
+    // routines, so they pass too.
     bool HasMmx() const;
 };
 
+// The identification leaf that holds the signature and feature bits for the vendor: the extended
+// leaf for AMD and Cyrix processors that have it, leaf 1 for every other vendor.
+uint32_t LuCpuSignatureLeaf(const char vendor[12], uint32_t maxExtendedLeaf);
 // Fills a description from the identification instruction (no serial number is read).
 LuCpuInfo LuReadCpuInfo();
 // The global description, filled on first use.
