@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "engine/base/LuMemoryStream.h"
+#include "engine/pack/LuPack.h"
 #include "engine/pack/LuPackWriter.h"
 #include "tests/pack/PackTestUtil.h"
 #include "tools/Tool.h"
@@ -114,6 +116,45 @@ TEST(PackTool, DamagedArchivesAreReportedNotCrashed)
         ::testing::internal::GetCapturedStdout();
         ::testing::internal::GetCapturedStderr();
     }
+}
+
+// One flipped byte inside a compressed entry that still decodes: extraction checks every
+// checksum, writes nothing of the damaged entry, names it and fails.
+TEST(PackTool, ExtractRefusesEntriesWhoseChecksumFails)
+{
+    packtest::TempDir dir;
+    LuPackWriter writer;
+    std::string error;
+    const Bytes text = packtest::TextLike(30000, 3);
+    ASSERT_TRUE(writer.Add("A.TXT", text.data(), text.size(), LuPackKindChoice::kCocotte, 0, error));
+    ASSERT_TRUE(writer.Add("B.TXT", text.data(), text.size(), LuPackKindChoice::kStored, 0, error));
+    const Bytes good = writer.Build();
+    const std::string path = dir.File("bad.pak");
+    packtest::WriteFile(path, good);
+    LuPack original;
+    ASSERT_TRUE(original.OpenArchive(path));
+    const LuPackFormat::Entry a = original.Entry(original.FindEntry("A.TXT"));
+    ASSERT_EQ(a.kind, LuPackFormat::kCocotte);
+    const size_t begin = LuPackFormat::kHeaderSize + a.offset;
+    bool found = false;
+    for (size_t at = begin + a.storedSize / 2; at < begin + a.storedSize && !found; ++at) {
+        Bytes bad = good;
+        bad[at] ^= 0x10;
+        packtest::WriteFile(path, bad);
+        LuPack pack;
+        if (!pack.OpenArchive(path))
+            continue;
+        const int32_t index = pack.FindEntry("A.TXT");
+        found = pack.LoadEntryAt(index) != nullptr && !pack.CheckEntryCrc(index);
+    }
+    ASSERT_TRUE(found) << "no byte of the entry decodes with a wrong checksum";
+    const std::string out = dir.File("out");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RunTool({"extract", path, out}), 1);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("A.TXT"), std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(out + "/A.TXT"));
+    EXPECT_EQ(packtest::ReadFile(out + "/B.TXT"), text);
 }
 
 TEST(PackTool, ExtractNeverLeavesTheTargetFolder)

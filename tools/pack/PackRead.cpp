@@ -110,6 +110,10 @@ int PackExtract(int argc, char** argv)
         return 1;
     }
     int failures = 0;
+    if (F::HasFileCrc(pack.Header().version) && !pack.CheckFileCrc(nullptr, nullptr)) {
+        PackError("archive checksum does not match the contents; only entries that pass their own check are written");
+        ++failures;
+    }
     PackProgress progress;
     for (int32_t i = 0; i < pack.EntryCount(); ++i) {
         std::string name;
@@ -130,9 +134,10 @@ int PackExtract(int argc, char** argv)
             continue;
         }
         std::unique_ptr<LuMemoryStream> content = pack.LoadEntryAt(i);
-        if (!content) {
+        if (!content || !pack.CheckEntryCrc(i)) {
             progress.Done();
-            PackError("'" + shown + "': skipped, the entry is damaged");
+            PackError("'" + shown + "': skipped, the entry is damaged (" +
+                      (content ? "checksum does not match" : "cannot be decoded") + ")");
             ++failures;
             continue;
         }
