@@ -95,8 +95,6 @@ bool ScriptEngine::LoadInto(int32_t number, Section& out)
     const std::vector<uint8_t>& bytes = *file;
     const uint8_t* h = bytes.data();
     std::memcpy(out.header, h, kHeaderSize);
-    if (history_ != nullptr)
-        history_->ScriptLoaded(number, ReadU32(h + kHdrStamp));
     const uint32_t codeOffset = ReadU32(h + kHdrCodeOffset), codeSize = ReadU32(h + kHdrCodeSize);
     const uint32_t callOffset = ReadU32(h + kHdrCallOffset), callSize = ReadU32(h + kHdrCallSize);
     const uint32_t strOffset = ReadU32(h + kHdrStringOffset), strSize = ReadU32(h + kHdrStringSize);
@@ -145,8 +143,34 @@ bool ScriptEngine::LoadScript(int32_t number)
     } catch (const std::exception&) {
         return false;
     }
-    loaded_ = std::move(next);
+    Adopt(number, std::move(next));
+    return true;
+}
+
+void ScriptEngine::Adopt(int32_t number, Section&& section)
+{
+    loaded_ = std::move(section);
     scriptNumber_ = number;
+    // Only a script that loaded whole may reset its read marks for a new stamp: a damaged file
+    // that fails to load leaves them as they are.
+    if (history_ != nullptr)
+        history_->ScriptLoaded(number, LoadedStamp());
+}
+
+bool ScriptEngine::LoadCurrentCopy(int32_t number)
+{
+    if (number < 0 || number != scriptNumber_ || StampOf(number) == static_cast<int64_t>(LoadedStamp()))
+        return LoadScript(number);
+    // The file changed since it was loaded (recompiled): run the new copy. When the new file does
+    // not load, the copy in memory goes on.
+    Section next;
+    try {
+        if (!LoadInto(number, next))
+            return true;
+    } catch (const std::exception&) {
+        return true;
+    }
+    Adopt(number, std::move(next));
     return true;
 }
 
@@ -256,7 +280,7 @@ bool ScriptEngine::StartScene(const std::string& name)
         return false;
     const uint8_t* record = &sceneData_[found->second];
     const uint32_t script = ReadU32(record + 2);
-    if (script > 0x7FFFFFFFu || (static_cast<int32_t>(script) != scriptNumber_ && !LoadScript(static_cast<int32_t>(script))))
+    if (script > 0x7FFFFFFFu || !LoadCurrentCopy(static_cast<int32_t>(script)))
         return false;
     ResetScenePresentation();
     if (name.size() >= static_cast<size_t>(TGameState::kSceneName))
@@ -286,7 +310,7 @@ bool ScriptEngine::ResumeGame()
         stampsMatch = StampOf(state_.frames[i].script) == static_cast<int64_t>(state_.frames[i].stamp);
     if (stampsMatch) {
         if (ready_ && !state_.halted)
-            return LoadScript(state_.scriptNumber);
+            return LoadCurrentCopy(state_.scriptNumber);
         return true;
     }
     // A script changed since the save: the scene restarts from the state it had when it began.

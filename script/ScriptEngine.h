@@ -67,6 +67,9 @@ private:
     [[noreturn]] void Fail(const std::string& message);
     void ReadSceneTable();
     bool LoadInto(int32_t number, Section& out);
+    void Adopt(int32_t number, Section&& section);
+    // LoadScript, but a loaded script whose file changed since is read again.
+    bool LoadCurrentCopy(int32_t number);
     int32_t EntryAddress(int32_t labelOffset) const;
     const char* CallText(int32_t offset) const;
     void SetSceneCalendar(const uint8_t* record);

@@ -160,4 +160,61 @@ TEST(ScriptLoad, ResumeContinuesOrRestartsTheScene)
     EXPECT_STREQ(m.state->sceneName, "main");
 }
 
+TEST(ScriptLoad, ResumeAfterARecompileRunsTheNewCopyOnce)
+{
+    ScriptImage image = OneLabel(Code().Push(1).Cmd("KeyWait").Push(2).Op(kHalt));
+    Machine m;
+    ASSERT_TRUE(m.Start(image));
+    m.engine->Run();
+
+    image.stamp = 2;
+    image.labels[0].code = Code().Push(1).Cmd("KeyWait").Push(3).Push(4).Op(kHalt);
+    m.source.Add(image);
+    ASSERT_TRUE(m.engine->ResumeGame());
+    EXPECT_EQ(m.engine->LoadedStamp(), 2u) << "the scene restarts on the recompiled script";
+    EXPECT_EQ(m.state->stamp, 2u);
+    m.engine->Run();
+    const int32_t pc = m.state->pc;
+    ASSERT_TRUE(m.engine->ResumeGame());
+    EXPECT_EQ(m.state->pc, pc) << "a state taken on the new copy resumes where it was";
+
+    // A save made on the new copy, resumed while the old copy is still in memory.
+    Machine other;
+    ScriptImage old = image;
+    old.stamp = 1;
+    ASSERT_TRUE(other.Start(old));
+    *other.state = *m.state;
+    other.source.Add(image);
+    ASSERT_TRUE(other.engine->ResumeGame());
+    EXPECT_EQ(other.engine->LoadedStamp(), 2u);
+    EXPECT_EQ(other.state->pc, pc);
+}
+
+TEST(ScriptLoad, ADamagedScriptFileKeepsItsReadMarks)
+{
+    ScriptImage image = OneLabel(Code().Op(kHalt));
+    Machine m;
+    ASSERT_TRUE(m.Start(image));
+    m.history.MarkRead(1, 7);
+    ASSERT_TRUE(m.history.WasRead(1, 7));
+
+    ScriptImage damaged = image;
+    damaged.stamp = 0xDEAD;
+    Bytes bad = damaged.Build();
+    Set32(bad, script::kHdrCodeSize, 0x7FFFFFF0u);  // the code section lies outside the file
+    Machine fresh;
+    fresh.history = m.history;
+    fresh.source.files["scr0001.vbc"] = bad;
+    fresh.source.files["Scene.tbl"] = SceneTable({{"main", 1, 0}});
+    fresh.engine->Init();
+    EXPECT_FALSE(fresh.engine->LoadScript(1));
+    EXPECT_TRUE(fresh.history.WasRead(1, 7));
+
+    // A whole new copy with another stamp does start the marks afresh.
+    damaged.stamp = 0xBEEF;
+    fresh.source.Add(damaged);
+    ASSERT_TRUE(fresh.engine->LoadScript(1));
+    EXPECT_FALSE(fresh.history.WasRead(1, 7));
+}
+
 } // namespace
