@@ -1,6 +1,7 @@
 #include "save/TGameState.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -63,8 +64,24 @@ bool ValidMachine(const TGameState& s)
     return true;
 }
 
+bool ValidTextSpeed(int32_t speed)
+{
+    return InRange(speed, 0, 3000) || speed == 10000;
+}
+
+bool ValidVolumes(const TGameState& s)
+{
+    for (int32_t v : {s.bgmVol, s.voiceVol, s.seVol, s.envVol, s.rainVol}) {
+        if (!InRange(v, 0, 100))
+            return false;
+    }
+    return true;
+}
+
 bool ValidPresentation(const TGameState& s)
 {
+    if (!ValidTextSpeed(s.textSpeed) || !ValidVolumes(s))
+        return false;
     // The line index may stand one past the last page line: the page is then full.
     return InRange(s.line, 0, TGameState::kPageLines) && InRange(s.logWrite, 0, TGameState::kLogLines - 1) &&
            InRange(s.logStart, 0, TGameState::kLogLines - 1) && InRange(s.rainPower, 0, 255) &&

@@ -47,6 +47,13 @@ TEST(GameState, ValidationRejectsFieldsTheGameNeverWrites)
         {"weather 6", [](TGameState& s) { s.weather = 6; }},
         {"change kind 5", [](TGameState& s) { s.changeKind = 5; }},
         {"rain sound 10", [](TGameState& s) { s.rainSound = 10; }},
+        {"text speed 3001", [](TGameState& s) { s.textSpeed = 3001; }},
+        {"text speed -1", [](TGameState& s) { s.textSpeed = -1; }},
+        {"music volume 101", [](TGameState& s) { s.bgmVol = 101; }},
+        {"voice volume -1", [](TGameState& s) { s.voiceVol = -1; }},
+        {"effect volume 200", [](TGameState& s) { s.seVol = 200; }},
+        {"ambience volume -5", [](TGameState& s) { s.envVol = -5; }},
+        {"rain volume 1000", [](TGameState& s) { s.rainVol = 1000; }},
     };
     for (const Case& c : cases) {
         auto s = std::make_unique<TGameState>();
