@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
 using namespace scripttest;
@@ -304,7 +305,8 @@ TEST(ScriptCommands, WaitingCommandsTakeTheirAnswerLater)
 TEST(ScriptCommands, ArgumentsOutOfRangeAreIgnored)
 {
     Compiled c("    TextSpeed 5000\n    BGMVol 101\n    SEVol -1\n    SetWeather 6\n    ShowEnding 4\n    SetMap 1, 16\n"
-               "    MusicGameEnable 21\n    Locate 88, 0\n    RainVol 100\n    MusicGameEnable 20\n    TextSpeed 10000\n");
+               "    MusicGameEnable 21\n    Locate 88, 0\n    RainVol 40\n    RainVol 101\n    MusicGameEnable 20\n"
+               "    TextSpeed 10000\n");
     ASSERT_TRUE(c.started);
     c.Finish();
     EXPECT_EQ(c.state->textSpeed, 10000);
@@ -312,8 +314,88 @@ TEST(ScriptCommands, ArgumentsOutOfRangeAreIgnored)
     EXPECT_EQ(c.state->seVol, 100);
     EXPECT_EQ(c.state->weather, 0);
     EXPECT_EQ(c.state->songCode, -1);
+    for (uint8_t flag : c.state->mapFlags)
+        EXPECT_EQ(flag, 0) << "map destination 16 does not exist";
     EXPECT_EQ(c.system->songUnlocked[20], 1);
-    EXPECT_EQ(c.state->rainVol, 100);
+    EXPECT_EQ(c.system->songUnlocked[21], 0) << "song 21 does not exist";
+    EXPECT_EQ(c.state->line, 0) << "column 88 lies outside the page";
+    EXPECT_STREQ(c.state->page[0], "");
+    EXPECT_EQ(c.state->rainVol, 40);
+}
+
+// Positions given before a sound belong to that sound only; what plays is recorded for a load to
+// restore, and volumes reach the host even while the machine is silent.
+TEST(ScriptCommands, AudioBookkeeping)
+{
+    Compiled c("    VoicePos 5, 6\n    Voice 12\n    Voice 13\n    BGMPlayF 3, 0\n    SEPos 1, 2\n    SEPlay 4\n"
+               "    EnvPos 7, 8\n    EnvPlayF 2, 1\n    VoiceVol 30\n    BGMStop\n    SongPlay 9\n    EnvStop\n"
+               "    SEStop\n");
+    ASSERT_TRUE(c.started);
+    c.Finish();
+    EXPECT_EQ(c.host.calls, (std::vector<std::string>{"Voice(12,5,6)", "Voice(13,0,0)", "Bgm(3,1,0)", "Se(4,1,2)",
+                                                      "Env(2,1,7,8)", "VoiceVol(30)", "StopBgm(1)", "Bgm(9,0,1)",
+                                                      "StopEnv(0)", "StopSe()"}));
+    EXPECT_EQ(c.state->voicePos[0], 0);
+    EXPECT_EQ(c.state->sePos[1], 0);
+    EXPECT_EQ(c.state->envPos[0], 7);
+    EXPECT_EQ(c.state->envPending[0], 0);
+    EXPECT_EQ(c.state->voiceVol, 30);
+    EXPECT_EQ(c.state->bgm, -1) << "a song is not restored by a load";
+    EXPECT_EQ(c.state->env, -1);
+
+    Compiled music("    BGMPlay 5\n    BGMVol 20\n");
+    music.engine->SetSilent(true);
+    music.Finish();
+    EXPECT_EQ(music.state->bgm, 5);
+    EXPECT_EQ(music.host.calls, (std::vector<std::string>{"BgmVol(20)"}));
+}
+
+TEST(ScriptCommands, WindowCursorAndWaitCommands)
+{
+    Compiled c("    TextHide\n    TextHide\n    TextShow\n    HideCursor\n    HideCursor\n    ShowCursor\n"
+               "    SkipDisable 1\n    Wait 1500\n    KeyWait\n");
+    ASSERT_TRUE(c.started);
+    c.state->textWindow = 1;
+    const int32_t startMillis = c.state->millis;
+    for (int i = 0; i < 100 && !c.state->halted && c.state->waitKind != 1; ++i)
+        c.engine->Run();
+    EXPECT_EQ(c.host.calls, (std::vector<std::string>{"TextWindow(0)", "TextWindow(1)", "Cursor(0)", "Cursor(1)",
+                                                      "Wait(1500)", "KeyWait()"}));
+    EXPECT_EQ(c.state->textWindow, 1);
+    EXPECT_EQ(c.state->cursor, 1);
+    EXPECT_EQ(c.state->millis, startMillis + 1500) << "a wait moves the story's clock";
+    EXPECT_EQ(c.state->waitKind, 1);
+    EXPECT_EQ(c.state->skipDisabled, 0) << "a key wait ends the skip ban";
+}
+
+// What novel mode, new pages and Locate write to the page and the backlog.
+TEST(ScriptCommands, PageAndBacklogMoves)
+{
+    Compiled c("    \"one\"\n    NovelMode 1\n    \"two\"\n    Locate 3, 2\n    \"x\"\n    Locate 0, 1\n    \"y\"\n"
+               "    NewPage\n    NovelMode 1\n");
+    ASSERT_TRUE(c.started);
+    c.Finish();
+    // Novel mode clears the page into the backlog; a Locate forward starts a backlog line with its
+    // indent and the next message its own; a Locate back clears the page (closing its line).
+    const char* expected[] = {"one", "two", "   ", "x", "", "y", ""};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_STREQ(c.state->log[i], expected[i]) << i;
+    EXPECT_EQ(c.state->logWrite, 6) << "NewPage closes the last line; NovelMode 1 again changes nothing";
+    EXPECT_EQ(c.state->novelMode, 1);
+    EXPECT_EQ(c.state->line, 0);
+    EXPECT_EQ(std::count(c.host.calls.begin(), c.host.calls.end(), "Novel(1)"), 1);
+}
+
+TEST(ScriptCommands, BacklogRingWrapsAndDropsTheOldestLine)
+{
+    std::string body;
+    for (int i = 0; i < TGameState::kLogLines + 5; ++i)
+        body += "    NewLine\n";
+    Compiled c(body);
+    ASSERT_TRUE(c.started);
+    c.Finish();
+    EXPECT_EQ(c.state->logWrite, 5);
+    EXPECT_EQ(c.state->logStart, 6);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "script/ScriptSource.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -198,6 +199,32 @@ public:
     void ChangeCharacters() override { calls.push_back("ChangeCharacters"); }
     void UnlockAchievement(int32_t n) override { achievements.push_back(n); }
     void DebugNotice(const char*) override { calls.push_back("Debug"); }
+    // Audio, windows and waits, written as "Name(arguments)".
+    void PlayVoice(int32_t v, int32_t x, int32_t y) override { Call("Voice", {v, x, y}); }
+    void VoiceVolume(int32_t v) override { Call("VoiceVol", {v}); }
+    void PlayBgm(int32_t t, bool loop, bool fade) override { Call("Bgm", {t, loop, fade}); }
+    void StopBgm(bool fade) override { Call("StopBgm", {fade}); }
+    void BgmVolume(int32_t v) override { Call("BgmVol", {v}); }
+    void PlaySe(int32_t se, int32_t x, int32_t y) override { Call("Se", {se, x, y}); }
+    void StopSe() override { Call("StopSe", {}); }
+    void PlayEnv(int32_t e, bool fadeIn, int32_t x, int32_t y) override { Call("Env", {e, fadeIn, x, y}); }
+    void StopEnv(bool fade) override { Call("StopEnv", {fade}); }
+    void ShowTextWindow(bool show) override { Call("TextWindow", {show}); }
+    void UpdateCursor(bool shown) override { Call("Cursor", {shown}); }
+    void SetNovelMode(bool on) override { Call("Novel", {on}); }
+    void KeyWait() override { Call("KeyWait", {}); }
+    void Wait(int32_t ms) override { Call("Wait", {ms}); }
+
+    void Call(const char* name, std::initializer_list<int32_t> args)
+    {
+        std::string line = std::string(name) + "(";
+        bool first = true;
+        for (int32_t a : args) {
+            line += (first ? "" : ",") + std::to_string(a);
+            first = false;
+        }
+        calls.push_back(line + ")");
+    }
 };
 
 // An engine over in-memory files with fresh state blocks.
