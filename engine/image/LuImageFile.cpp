@@ -95,13 +95,18 @@ bool LoadImageFromStream(LuBaseImage& image, int32_t kind, LuStream& stream, int
 {
     try {
         LuDecodedPicture picture;
+        picture.SetTarget(&image, x, y);
         const bool wantMask = mask != nullptr && kind == kLuImagePng;
         if (!Decode(kind, stream, image.Format(), picture, wantMask)) {
             throw std::runtime_error("StreamLoad Error");
         }
-        CreateToFit(image, x, y, picture.width, picture.height, "StreamLoad Error");
-        if (!image.PutRows(x, y, picture.width, picture.height, picture.pixels.data())) {
-            throw std::runtime_error("StreamLoad Error");
+        if (picture.WentToTarget()) {
+            picture.EndTarget();
+        } else {
+            CreateToFit(image, x, y, picture.width, picture.height, "StreamLoad Error");
+            if (!image.PutRows(x, y, picture.width, picture.height, picture.pixels.data())) {
+                throw std::runtime_error("StreamLoad Error");
+            }
         }
         if (wantMask) {
             CreateToFit(*mask, x, y, picture.width, picture.height, "StreamLoad Error");

@@ -82,6 +82,9 @@ void SkipInputData(j_decompress_ptr info, long count)
 
 void TermSource(j_decompress_ptr) {}
 
+constexpr long kMaxLibraryMemory = 256L << 20;
+constexpr int64_t kMaxPixelsPerFileByte = 1 << 16;
+
 // Owns the decompressor, its error manager and its source.
 class JpegReader {
 public:
@@ -112,8 +115,9 @@ public:
 
     // Creates the decompressor and reads the header. False when the library refuses.
     bool ReadHeader(J_COLOR_SPACE outSpace);
-    // Decodes every row into the given row pointers.
-    bool ReadRows(JSAMPROW* rows, JDIMENSION count);
+    // Decodes every row, each into the row `rowFor` gives for its number.
+    template <class RowFor>
+    bool ReadRows(RowFor rowFor);
 
     bool EmptyAtStart() const { return source_.emptyAtStart; }
     JDIMENSION Width() const { return info_.image_width; }
@@ -135,23 +139,28 @@ bool JpegReader::ReadHeader(J_COLOR_SPACE outSpace)
     }
     created_ = true;  // destroying a half-made decompressor is safe; it starts zeroed
     jpeg_create_decompress(&info_);
+    // Progressive files keep every coefficient in memory; a hostile header must not make the
+    // library take more than this.
+    info_.mem->max_memory_to_use = kMaxLibraryMemory;
     info_.src = &source_.base;
     jpeg_read_header(&info_, TRUE);
     info_.out_color_space = outSpace;
     return true;
 }
 
-bool JpegReader::ReadRows(JSAMPROW* rows, JDIMENSION count)
+template <class RowFor>
+bool JpegReader::ReadRows(RowFor rowFor)
 {
     if (setjmp(errors_.jump)) {
         return false;
     }
     jpeg_start_decompress(&info_);
-    if (info_.output_width != info_.image_width || info_.output_height != count) {
+    if (info_.output_width != info_.image_width || info_.output_height != info_.image_height) {
         longjmp(errors_.jump, 1);
     }
     while (info_.output_scanline < info_.output_height) {
-        jpeg_read_scanlines(&info_, rows + info_.output_scanline, info_.output_height - info_.output_scanline);
+        JSAMPROW row = rowFor(info_.output_scanline);
+        jpeg_read_scanlines(&info_, &row, 1);
     }
     jpeg_finish_decompress(&info_);
     return true;
@@ -181,51 +190,53 @@ bool LoadJpeg(LuStream& stream, int32_t format, LuDecodedPicture& out)
         width * height > kLuMaxPicturePixels) {
         return false;
     }
+    // Every 8 x 8 block costs some of the file, even coded at its thinnest: a file far too short
+    // for the size its header claims is refused before anything is made for it.
+    const int64_t fileSize = stream.GetSize();
+    if (fileSize >= 0 && fileSize * kMaxPixelsPerFileByte < width * height) {
+        return false;
+    }
     const size_t w = static_cast<size_t>(width);
     const size_t h = static_cast<size_t>(height);
+    // Three- and four-byte pictures are decoded straight into their rows; the others through one
+    // row of B, G, R, A.
     const bool direct = bpp >= 3;
     std::vector<uint8_t> bgra;
-    std::vector<JSAMPROW> rows;
     try {
-        out.pixels.assign(w * h * static_cast<size_t>(bpp), 0);
-    } catch (const std::bad_alloc&) {
-        throw std::runtime_error("LoadJpeg32 MemoryAllocError");
-    }
-    try {
-        if (!direct) {
-            bgra.resize(w * h * 4);
-        }
-        rows.resize(h);
+        bgra.resize(direct ? 0 : w * 4);
     } catch (const std::bad_alloc&) {
         throw std::runtime_error("LoadJpeg MemoryAllocError");
     }
-    uint8_t* target = direct ? out.pixels.data() : bgra.data();
-    const size_t rowBytes = w * (direct ? static_cast<size_t>(bpp) : 4);
-    for (size_t y = 0; y < h; ++y) {
-        rows[y] = target + y * rowBytes;
-    }
-    if (!reader.ReadRows(rows.data(), static_cast<JDIMENSION>(h))) {
-        return false;
-    }
+    out.Begin(static_cast<int32_t>(w), static_cast<int32_t>(h), format, false, "LoadJpeg32 MemoryAllocError");
     const uint8_t alpha = LuFormatTakesOpaqueAlpha(format) ? 255 : 0;
-    if (!direct) {
+    int32_t pending = -1;  // a row still in the B, G, R, A buffer
+    const auto flush = [&] {
+        if (pending < 0)
+            return;
         for (size_t i = 3; i < bgra.size(); i += 4) {
             bgra[i] = alpha;
         }
-        for (size_t y = 0; y < h; ++y) {
-            LuRowFromBgra(bgra.data() + y * w * 4, out.pixels.data() + y * w * bpp, format, static_cast<int32_t>(w));
-        }
-    } else if (bpp == 4 && alpha != 255) {
+        LuRowFromBgra(bgra.data(), out.Row(pending), format, static_cast<int32_t>(w));
+        pending = -1;
+    };
+    const bool read = reader.ReadRows([&](JDIMENSION y) -> JSAMPROW {
+        if (direct)
+            return out.Row(static_cast<int32_t>(y));
+        flush();
+        pending = static_cast<int32_t>(y);
+        return bgra.data();
+    });
+    if (!read) {
+        return false;
+    }
+    flush();
+    if (direct && bpp == 4 && alpha != 255) {
         // The library wrote 255 into every fourth byte; this format wants 0 there.
-        for (size_t i = 0; i < out.pixels.size(); i += 4) {
-            uint32_t p;
-            std::memcpy(&p, &out.pixels[i], 4);
-            p &= 0x00FFFFFFu;
-            std::memcpy(&out.pixels[i], &p, 4);
+        for (size_t y = 0; y < h; ++y) {
+            uint8_t* row = out.Row(static_cast<int32_t>(y));
+            for (size_t x = 0; x < w; ++x)
+                row[x * 4 + 3] = 0;
         }
     }
-    out.width = static_cast<int32_t>(w);
-    out.height = static_cast<int32_t>(h);
-    out.format = format;
     return true;
 }

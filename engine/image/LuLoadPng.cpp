@@ -74,16 +74,38 @@ private:
 struct PngHeader {
     png_uint_32 width = 0;
     png_uint_32 height = 0;
-    int bitDepth = 0;
-    int colourType = 0;
+    int fileColourType = 0;  // as the file says
+    bool fileHasAlpha = false;  // an alpha channel or a transparency chunk
+    bool interlaced = false;
+    int channels = 0;  // after the transformations: 1 (palette index), 3 (RGB) or 4 (RGBA)
     size_t rowBytes = 0;
-    int paletteCount = 0;
-    png_colorp palette = nullptr;
+    // Palette files: B, G, R, A of every index (the transparency chunk's alpha, 255 without);
+    // indices past the palette take entry 0.
+    std::array<uint8_t, 256 * 4> palette{};
 };
 
-// Reads the chunks before the image data and sets up 16 -> 8 bit reduction and interlace
-// handling. False when libpng rejects the file.
-bool ReadPngHeader(const PngReader& reader, PngHeader* header)
+void ReadPalette(png_structp png, png_infop info, PngHeader* header)
+{
+    png_colorp colours = nullptr;
+    int count = 0;
+    png_get_PLTE(png, info, &colours, &count);
+    png_bytep alpha = nullptr;
+    int alphaCount = 0;
+    png_get_tRNS(png, info, &alpha, &alphaCount, nullptr);
+    for (int i = 0; i < 256 && count > 0; ++i) {
+        const int entry = i < count ? i : 0;
+        uint8_t* p = &header->palette[static_cast<size_t>(i) * 4];
+        p[0] = colours[entry].blue, p[1] = colours[entry].green, p[2] = colours[entry].red;
+        p[3] = alpha != nullptr && entry < alphaCount ? alpha[entry] : 255;
+    }
+}
+
+// Reads the chunks before the image data and sets up the transformations that turn every kind
+// of PNG into 8-bit RGB or RGBA: palettes and grey expanded, transparency chunks made alpha,
+// 16-bit samples cut to 8. False when libpng rejects the file.
+// With a filler (0..255) the rows come out as B, G, R, A, the filler standing in for the alpha
+// of files without any.
+bool ReadPngHeader(const PngReader& reader, PngHeader* header, int filler = -1)
 {
     png_structp png = reader.Png();
     png_infop info = reader.Info();
@@ -94,17 +116,51 @@ bool ReadPngHeader(const PngReader& reader, PngHeader* header)
     png_read_info(png, info);
     header->width = png_get_image_width(png, info);
     header->height = png_get_image_height(png, info);
-    header->bitDepth = png_get_bit_depth(png, info);
-    header->colourType = png_get_color_type(png, info);
-    if (header->bitDepth == 16) {
+    const int bitDepth = png_get_bit_depth(png, info);
+    header->fileColourType = png_get_color_type(png, info);
+    const bool trns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    header->fileHasAlpha = (header->fileColourType & PNG_COLOR_MASK_ALPHA) != 0 || trns;
+    header->interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+    if (bitDepth == 16) {
         png_set_strip_16(png);
     }
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    header->rowBytes = png_get_rowbytes(png, info);
-    if (header->colourType == PNG_COLOR_TYPE_PALETTE) {
-        png_get_PLTE(png, info, &header->palette, &header->paletteCount);
+    const bool palette = header->fileColourType == PNG_COLOR_TYPE_PALETTE;
+    if (palette) {
+        // Indices are mapped here, not by libpng, so that indices past the palette show entry 0.
+        if (bitDepth < 8)
+            png_set_packing(png);
+        ReadPalette(png, info, header);
     }
+    if ((header->fileColourType & PNG_COLOR_MASK_COLOR) == 0) {
+        if (bitDepth < 8)
+            png_set_expand_gray_1_2_4_to_8(png);
+        png_set_gray_to_rgb(png);
+    }
+    if (trns && !palette) {
+        png_set_tRNS_to_alpha(png);
+    }
+    if (header->interlaced) {
+        png_set_interlace_handling(png);
+    }
+    if (filler >= 0 && !palette) {
+        png_set_bgr(png);
+        if (!header->fileHasAlpha)
+            png_set_filler(png, static_cast<png_uint_32>(filler), PNG_FILLER_AFTER);
+    }
+    png_read_update_info(png, info);
+    header->channels = png_get_channels(png, info);
+    header->rowBytes = png_get_rowbytes(png, info);
+    return palette ? header->channels == 1 : header->channels == 3 || header->channels == 4;
+}
+
+// Decodes the next row (non-interlaced files) into `row`.
+bool ReadPngRow(const PngReader& reader, png_bytep row)
+{
+    png_structp png = reader.Png();
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_read_row(png, row, nullptr);
     return true;
 }
 
@@ -132,18 +188,19 @@ void ThrowIfReadFailed(const PngReader& reader)
     }
 }
 
-// Converts one decoded row to B, G, R, A pixels (alpha as the rules of the target format say)
-// and, when asked, the file's own alpha values.
-void RowToBgra(const PngHeader& h, const std::array<uint32_t, 256>& palette, const uint8_t* raw, bool keepAlpha,
-               uint8_t opaque, uint8_t* bgra, uint8_t* mask)
+// Converts one decoded RGB or RGBA row to B, G, R, A pixels (alpha as the rules of the target
+// format say) and, when asked, the file's own alpha values.
+void RowToBgra(const PngHeader& h, const uint8_t* raw, bool keepAlpha, uint8_t opaque, uint8_t* bgra, uint8_t* mask)
 {
     for (png_uint_32 x = 0; x < h.width; ++x) {
         uint8_t* p = bgra + x * 4;
         uint8_t fileAlpha = 255;
-        if (h.colourType == PNG_COLOR_TYPE_PALETTE) {
-            std::memcpy(p, &palette[raw[x]], 4);
-            p[3] = opaque;
-        } else if (h.colourType == PNG_COLOR_TYPE_RGB) {
+        if (h.channels == 1) {
+            const uint8_t* e = &h.palette[static_cast<size_t>(raw[x]) * 4];
+            p[0] = e[0], p[1] = e[1], p[2] = e[2];
+            fileAlpha = e[3];
+            p[3] = !h.fileHasAlpha ? opaque : keepAlpha ? fileAlpha : 0;
+        } else if (h.channels == 3) {
             p[0] = raw[x * 3 + 2], p[1] = raw[x * 3 + 1], p[2] = raw[x * 3];
             p[3] = opaque;
         } else {
@@ -155,6 +212,18 @@ void RowToBgra(const PngHeader& h, const std::array<uint32_t, 256>& palette, con
             mask[x] = fileAlpha;
         }
     }
+}
+
+// Deflate packs at most about 1032 bytes into one: a file shorter than that share of its rows
+// cannot hold the picture its header claims.
+bool DataCanHoldRows(LuStream& stream, const PngHeader& h)
+{
+    const int64_t size = stream.GetSize();
+    const int64_t position = stream.GetPosition();
+    if (size < 0 || position < 0)
+        return true;
+    const int64_t rows = (static_cast<int64_t>(h.width) * 4 + 1) * h.height / 8;  // at least 1 bit a pixel
+    return (size - position) * 1032 + 4096 >= rows;
 }
 
 }  // namespace
@@ -169,16 +238,10 @@ int32_t PngBytesPerPixel(LuStream& stream)
     if (!reader.Ready() || !ReadPngHeader(reader, &h)) {
         return 0;
     }
-    switch (h.colourType) {
-    case PNG_COLOR_TYPE_PALETTE:
-        return 1;
-    case PNG_COLOR_TYPE_RGB:
-        return 3;
-    case PNG_COLOR_TYPE_RGB_ALPHA:
+    if (h.fileHasAlpha) {
         return 4;
-    default:
-        return 0;
     }
+    return h.fileColourType == PNG_COLOR_TYPE_PALETTE ? 1 : 3;
 }
 
 bool LoadPng(LuStream& stream, int32_t format, LuDecodedPicture& out, bool wantMask)
@@ -191,62 +254,71 @@ bool LoadPng(LuStream& stream, int32_t format, LuDecodedPicture& out, bool wantM
     if (!reader.Ready()) {
         throw std::runtime_error("LoadPng MemoryAllocError");
     }
+    const uint8_t opaque = LuFormatTakesOpaqueAlpha(format) ? 255 : 0;
+    const bool keepAlpha = LuFormatTakesOpaqueAlpha(format);
+    // Four-byte formats are decoded by libpng straight into the picture's rows.
+    bool bgraOut = bpp == 4;
     PngHeader h;
-    const bool headerRead = ReadPngHeader(reader, &h);
+    const bool headerRead = ReadPngHeader(reader, &h, bgraOut ? opaque : -1);
     ThrowIfReadFailed(reader);
     if (!headerRead) {
         return false;
     }
-    if (h.colourType == PNG_COLOR_TYPE_PALETTE && h.bitDepth != 8) {
-        throw std::runtime_error("LoadPng Error:Bit Depth.Not Support");
-    }
-    if (h.colourType == PNG_COLOR_TYPE_GRAY) {
-        throw std::runtime_error("LoadPng Error:GrayScale.Not Support");
-    }
-    if (h.colourType != PNG_COLOR_TYPE_PALETTE && h.colourType != PNG_COLOR_TYPE_RGB &&
-        h.colourType != PNG_COLOR_TYPE_RGB_ALPHA) {
-        return false;  // grey with alpha
-    }
-    if (h.width == 0 || h.height == 0 || uint64_t{h.width} * h.height > uint64_t(kLuMaxPicturePixels)) {
+    if (h.width == 0 || h.height == 0 || uint64_t{h.width} * h.height > uint64_t(kLuMaxPicturePixels) ||
+        !DataCanHoldRows(stream, h)) {
         return false;
     }
-    const uint8_t opaque = LuFormatTakesOpaqueAlpha(format) ? 255 : 0;
-    const bool keepAlpha = LuFormatTakesOpaqueAlpha(format);
-    // Indices past the palette use entry 0.
-    std::array<uint32_t, 256> palette{};
-    for (int i = 0; i < 256 && h.paletteCount > 0; ++i) {
-        const png_color& c = h.palette[i < h.paletteCount ? i : 0];
-        palette[static_cast<size_t>(i)] = uint32_t{c.red} << 16 | uint32_t{c.green} << 8 | c.blue;
-    }
+    bgraOut = bgraOut && h.channels == 4;  // palette indices are mapped through a row buffer
     const size_t width = h.width;
     const size_t height = h.height;
-    std::vector<uint8_t> raw;
+    // Interlaced files need every row at once; the others are read one row at a time.
+    LuPixelBuffer raw;
     std::vector<png_bytep> rows;
     std::vector<uint8_t> bgra;
     try {
-        raw.resize(h.rowBytes * height);
-        rows.resize(height);
-        bgra.resize(width * 4);
-        out.pixels.assign(width * height * static_cast<size_t>(bpp), 0);
-        out.mask.assign(wantMask ? width * height : 0, 0);
+        if (!bgraOut && !raw.Allocate(h.rowBytes * (h.interlaced ? height : 1))) {
+            throw std::bad_alloc();
+        }
+        bgra.resize(bgraOut ? 0 : width * 4);
+        rows.resize(h.interlaced ? height : 0);
     } catch (const std::bad_alloc&) {
         throw std::runtime_error("LoadPng MemoryAllocError");
     }
+    out.Begin(static_cast<int32_t>(width), static_cast<int32_t>(height), format, wantMask, "LoadPng MemoryAllocError");
+    for (size_t y = 0; y < rows.size(); ++y) {
+        rows[y] = bgraOut ? out.Row(static_cast<int32_t>(y)) : raw.data() + y * h.rowBytes;
+    }
+    if (h.interlaced) {
+        const bool rowsRead = ReadPngRows(reader, rows.data());
+        ThrowIfReadFailed(reader);
+        if (!rowsRead) {
+            return false;
+        }
+    }
     for (size_t y = 0; y < height; ++y) {
-        rows[y] = raw.data() + y * h.rowBytes;
+        uint8_t* row = out.Row(static_cast<int32_t>(y));
+        uint8_t* source = h.interlaced ? rows[y] : bgraOut ? row : raw.data();
+        if (!h.interlaced) {
+            const bool rowRead = ReadPngRow(reader, source);
+            ThrowIfReadFailed(reader);
+            if (!rowRead) {
+                return false;
+            }
+        }
+        uint8_t* mask = wantMask ? out.MaskRow(static_cast<int32_t>(y)) : nullptr;
+        if (!bgraOut) {
+            RowToBgra(h, source, keepAlpha, opaque, bgra.data(), mask);
+            LuRowFromBgra(bgra.data(), row, format, static_cast<int32_t>(width));
+            continue;
+        }
+        if (mask != nullptr) {
+            for (size_t x = 0; x < width; ++x)
+                mask[x] = h.fileHasAlpha ? row[x * 4 + 3] : 255;
+        }
+        if (h.fileHasAlpha && !keepAlpha) {
+            for (size_t x = 0; x < width; ++x)
+                row[x * 4 + 3] = 0;
+        }
     }
-    const bool rowsRead = ReadPngRows(reader, rows.data());
-    ThrowIfReadFailed(reader);
-    if (!rowsRead) {
-        return false;
-    }
-    for (size_t y = 0; y < height; ++y) {
-        uint8_t* mask = wantMask ? out.mask.data() + y * width : nullptr;
-        RowToBgra(h, palette, rows[y], keepAlpha, opaque, bgra.data(), mask);
-        LuRowFromBgra(bgra.data(), out.pixels.data() + y * width * bpp, format, static_cast<int32_t>(width));
-    }
-    out.width = static_cast<int32_t>(width);
-    out.height = static_cast<int32_t>(height);
-    out.format = format;
     return true;
 }

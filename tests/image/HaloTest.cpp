@@ -77,8 +77,8 @@ TEST(HaloPictures, APictureThatDoesNotDecodeFreesAllAndIsAGameError)
     const std::vector<uint8_t> fine = SolidBmp(4, 4, 1, 2, 3);
     std::vector<uint8_t> truncated = fine;
     truncated.resize(fine.size() - 10);
-    std::vector<uint8_t> oneBit = fine;
-    oneBit[28] = 1;  // bits per pixel
+    std::vector<uint8_t> oddDepth = fine;
+    oddDepth[28] = 7;  // bits per pixel
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -86,7 +86,7 @@ TEST(HaloPictures, APictureThatDoesNotDecodeFreesAllAndIsAGameError)
     const Case cases[] = {
         {"HaloBack.bmp", {'B', 'M', 0, 0}},
         {"HaloYellowS.bmp", truncated},
-        {"HaloGreen.bmp", oneBit},
+        {"HaloGreen.bmp", oddDepth},
         {"HaloBlueB.bmp", {}},
     };
     for (const Case& c : cases) {

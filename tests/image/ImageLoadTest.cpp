@@ -47,6 +47,11 @@ LuDecodedPicture Decode(const std::vector<uint8_t>& file, int32_t kind, int32_t 
     return out;
 }
 
+std::vector<uint8_t> Vec(const LuPixelBuffer& b)
+{
+    return std::vector<uint8_t>(b.data(), b.data() + b.size());
+}
+
 uint32_t PixelAt(const LuDecodedPicture& p, int32_t x, int32_t y)
 {
     const int32_t bpp = LuFormatBytes(p.format);
@@ -131,7 +136,7 @@ TEST(ImageLoad, PngColourTypesBecomeBgraWithTheFilesAlpha)
         fixture.interlaced = interlaced;
         const LuDecodedPicture p = Decode(Png(fixture), kLuImagePng, 7, true);
         EXPECT_EQ(PixelAt(p, 4, 3), PatternArgb(4, 3, 255)) << interlaced;
-        EXPECT_EQ(p.mask, std::vector<uint8_t>(20, 255));
+        EXPECT_EQ(Vec(p.mask), std::vector<uint8_t>(20, 255));
         EXPECT_EQ(PixelAt(Decode(Png(fixture), kLuImagePng, 6), 1, 2), PatternArgb(1, 2, 0));
     }
 
@@ -142,7 +147,7 @@ TEST(ImageLoad, PngColourTypesBecomeBgraWithTheFilesAlpha)
     const LuDecodedPicture p7 = Decode(Png(deep), kLuImagePng, 7, true);
     EXPECT_EQ(PixelAt(p7, 0, 0), 0x8012569Au);
     EXPECT_EQ(PixelAt(p7, 1, 0), 0x00010305u);
-    EXPECT_EQ(p7.mask, (std::vector<uint8_t>{0x80, 0x00}));
+    EXPECT_EQ(Vec(p7.mask), (std::vector<uint8_t>{0x80, 0x00}));
     EXPECT_EQ(PixelAt(Decode(Png(deep), kLuImagePng, 6), 0, 0), 0x0012569Au);  // no alpha in format 6
 
     // 8-bit palette; an index past the palette takes entry 0.
@@ -156,35 +161,34 @@ TEST(ImageLoad, PngColourTypesBecomeBgraWithTheFilesAlpha)
     EXPECT_EQ(PixelAt(pal, 2, 0), 0xFFAABBCCu);
 }
 
-TEST(ImageLoad, PngKindsTheEngineDoesNotTake)
+// Grey, grey with alpha, shallow palettes and transparency chunks, as libpng's own expansion
+// gives them.
+TEST(ImageLoad, PngOfEveryColourTypeAndDepth)
 {
     PngFixture grey;
     grey.w = 2, grey.h = 2, grey.colourType = 0, grey.samples = {1, 2, 3, 4};
     PngFixture greyAlpha;
-    greyAlpha.w = 1, greyAlpha.h = 1, greyAlpha.colourType = 4, greyAlpha.samples = {9, 9};
+    greyAlpha.w = 1, greyAlpha.h = 1, greyAlpha.colourType = 4, greyAlpha.samples = {9, 0x40};
     PngFixture shallow;
     shallow.w = 2, shallow.h = 1, shallow.colourType = 3, shallow.bitDepth = 4;
     shallow.paletteRgb = {1, 2, 3, 4, 5, 6};
     shallow.samples = {0x10};
+    PngFixture twoBitGrey;
+    twoBitGrey.w = 4, twoBitGrey.h = 1, twoBitGrey.colourType = 0, twoBitGrey.bitDepth = 2;
+    twoBitGrey.samples = {0x1B};  // 0, 1, 2, 3
 
-    LuMemoryStream stream;
-    LuDecodedPicture out;
-    Fill(stream, Png(grey));
-    try {
-        LoadPng(stream, 6, out, false);
-        ADD_FAILURE() << "grey accepted";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "LoadPng Error:GrayScale.Not Support");
-    }
-    Fill(stream, Png(shallow));
-    try {
-        LoadPng(stream, 6, out, false);
-        ADD_FAILURE() << "4-bit palette accepted";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "LoadPng Error:Bit Depth.Not Support");
-    }
-    Fill(stream, Png(greyAlpha));
-    EXPECT_FALSE(LoadPng(stream, 6, out, false));
+    EXPECT_EQ(PixelAt(Decode(Png(grey), kLuImagePng, 7), 1, 1), 0xFF040404u);
+    EXPECT_EQ(PixelAt(Decode(Png(grey), kLuImagePng, 5), 0, 1), 0x030303u);
+    const LuDecodedPicture ga = Decode(Png(greyAlpha), kLuImagePng, 7, true);
+    EXPECT_EQ(PixelAt(ga, 0, 0), 0x40090909u);
+    EXPECT_EQ(Vec(ga.mask), std::vector<uint8_t>{0x40});
+    const LuDecodedPicture pal4 = Decode(Png(shallow), kLuImagePng, 7);
+    EXPECT_EQ(PixelAt(pal4, 0, 0), 0xFF040506u);
+    EXPECT_EQ(PixelAt(pal4, 1, 0), 0xFF010203u);
+    const LuDecodedPicture g2 = Decode(Png(twoBitGrey), kLuImagePng, 6);
+    EXPECT_EQ(PixelAt(g2, 0, 0), 0x000000u);
+    EXPECT_EQ(PixelAt(g2, 1, 0), 0x555555u);
+    EXPECT_EQ(PixelAt(g2, 3, 0), 0xFFFFFFu);
 
     struct Case {
         std::vector<uint8_t> file;
@@ -194,7 +198,9 @@ TEST(ImageLoad, PngKindsTheEngineDoesNotTake)
     rgba.colourType = 6, rgba.samples.push_back(7);
     PngFixture palette8 = shallow;
     palette8.bitDepth = 8, palette8.samples = {0, 1};
-    const Case cases[] = {{Png(RgbPng(2, 2)), 3}, {Png(rgba), 4}, {Png(palette8), 1}, {Png(grey), 0}, {{1, 2, 3}, 0}};
+    const Case cases[] = {{Png(RgbPng(2, 2)), 3}, {Png(rgba), 4},     {Png(palette8), 1},
+                          {Png(grey), 3},         {Png(greyAlpha), 4}, {{1, 2, 3}, 0}};
+    LuMemoryStream stream;
     for (const Case& c : cases) {
         Fill(stream, c.file);
         EXPECT_EQ(PngBytesPerPixel(stream), c.bytes);
@@ -275,6 +281,13 @@ TEST(ImageLoad, BrokenFilesAnswerFalse)
         Put32Le(f, at, value);
         return f;
     };
+    auto bmpHuge = [&](uint32_t compression) {
+        std::vector<uint8_t> f = Bmp8(4, 3, std::vector<uint8_t>(12, 0), std::vector<uint8_t>(8), 2);
+        Put32Le(f, 18, 16384);
+        Put32Le(f, 22, 16384);
+        Put32Le(f, 30, compression);
+        return f;
+    };
     auto bmpDepth = [&](uint16_t bits) {
         std::vector<uint8_t> f = bmp;
         f[28] = static_cast<uint8_t>(bits), f[29] = 0;
@@ -319,25 +332,32 @@ TEST(ImageLoad, BrokenFilesAnswerFalse)
         {"bmp headers cut", truncated(bmp, 30), kLuImageBmp},
         {"bmp last row cut", truncated(bmp, bmp.size() - 3), kLuImageBmp},
         {"bmp zero width", bmpWith(18, 0), kLuImageBmp},
-        {"bmp negative height", bmpWith(22, static_cast<uint32_t>(-3)), kLuImageBmp},
+        {"bmp height -2^31", bmpWith(22, 0x80000000u), kLuImageBmp},
+        {"bmp 16384 x 16384 claimed by a short file", bmpHuge(0), kLuImageBmp},
+        {"bmp rle8 16384 x 16384 claimed by a short file", bmpHuge(1), kLuImageBmp},
+        {"bmp embedded jpeg", bmpWith(30, 4), kLuImageBmp},
+        {"bmp run-length on 24 bits", bmpWith(30, 1), kLuImageBmp},
+        {"bmp info header of 8 bytes", bmpWith(14, 8), kLuImageBmp},
         {"bmp huge width", bmpWith(18, 1000000), kLuImageBmp},
         {"bmp width x height past the pixel limit", bmpWith(18, 16384), kLuImageBmp},
         {"bmp 257 colours", bmpWith(46, 257, 8), kLuImageBmp},
         {"bmp 2^32-1 colours", bmpWith(46, 0xFFFFFFFF, 8), kLuImageBmp},
-        {"bmp 4-bit", bmpDepth(4), kLuImageBmp},
-        {"bmp 32-bit", bmpDepth(32), kLuImageBmp},
+        {"bmp 7-bit", bmpDepth(7), kLuImageBmp},
+        {"bmp 32-bit with 24-bit data", bmpDepth(32), kLuImageBmp},
         {"empty png", {}, kLuImagePng},
         {"png signature only", truncated(png, 8), kLuImagePng},
         {"png cut in the image data", truncated(png, png.size() - 20), kLuImagePng},
         {"png bad crc", pngBadCrc(), kLuImagePng},
         {"png 100000 wide", pngSized(100000, 7), kLuImagePng},
         {"png 16384 x 16385", pngSized(16384, 16385), kLuImagePng},
+        {"png 16384 x 16384 claimed by a short file", pngSized(16384, 16384), kLuImagePng},
         {"png zero height", pngSized(9, 0), kLuImagePng},
         {"bmp read as png", bmp, kLuImagePng},
         {"empty jpeg", {}, kLuImageJpeg},
         {"jpeg garbage after the start marker", garbageJpeg, kLuImageJpeg},
         {"jpeg 20000 wide", jpegSized(20000, 32), kLuImageJpeg},
         {"jpeg zero high", jpegSized(32, 0), kLuImageJpeg},
+        {"jpeg 16384 x 16384 claimed by a short file", jpegSized(16384, 16384), kLuImageJpeg},
         {"png read as jpeg", png, kLuImageJpeg},
         {"unknown kind", bmp, 9},
     };

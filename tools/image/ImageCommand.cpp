@@ -109,7 +109,8 @@ bool DecodeMask(const std::string& path, LuDecodedPicture& picture)
     LuDecodedPicture mask;
     try {
         if (!LoadAlpha(stream, mask)) {
-            std::fprintf(stderr, "lucent-tool image: %s is not an 8-bit BMP mask the engine loads\n", path.c_str());
+            std::fprintf(stderr, "lucent-tool image: %s is not a BMP mask the engine loads (1 to 8 bits)\n",
+                         path.c_str());
             return false;
         }
     } catch (const std::exception& e) {
@@ -120,7 +121,10 @@ bool DecodeMask(const std::string& path, LuDecodedPicture& picture)
     picture.width = mask.width;
     picture.height = mask.height;
     picture.format = kLuFormatA888;
-    picture.pixels.resize(mask.pixels.size() * 4);
+    if (!picture.pixels.Allocate(mask.pixels.size() * 4)) {
+        std::fprintf(stderr, "lucent-tool image: out of memory\n");
+        return false;
+    }
     for (size_t i = 0; i < mask.pixels.size(); ++i) {
         const uint8_t v = mask.pixels[i];
         picture.pixels[i * 4] = picture.pixels[i * 4 + 1] = picture.pixels[i * 4 + 2] = v;
