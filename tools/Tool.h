@@ -5,3 +5,5 @@
 int ToolPack(int argc, char** argv);
 int ToolScript(int argc, char** argv);
 int ToolImage(int argc, char** argv);
+int ToolSong(int argc, char** argv);
+int ToolSound(int argc, char** argv);

@@ -1,4 +1,5 @@
-// lucent-tool: archive packer, script compiler and picture converter for game authors.
+// lucent-tool: archive packer, script compiler, picture and sound converters and song checker for game
+// authors.
 #include "tools/Tool.h"
 
 #include <cstdio>
@@ -16,6 +17,8 @@ const Command kCommands[] = {
     {"pack", ToolPack, "create, list, extract and verify pack archives"},
     {"script", ToolScript, "compile, disassemble and run scripts"},
     {"image", ToolImage, "convert pictures, masks and animations to PNG"},
+    {"song", ToolSong, "check a song folder and play it without a window"},
+    {"sound", ToolSound, "convert sounds to 16-bit PCM WAVE as the engine decodes them"},
 };
 
 int Usage()

@@ -85,7 +85,29 @@ const std::vector<uint8_t>& JpegFile()
     return file;
 }
 
+// Decodes into a picture made once before the loop, as the references decode into a buffer made
+// once: the figure is the decoding, not the first touch of fresh memory.
 void LoadInto(benchmark::State& state, const std::vector<uint8_t>& file, int32_t kind)
+{
+    LuMemoryStream stream;
+    stream.Write(file.data(), static_cast<int32_t>(file.size()));
+    LuImage image;
+    image.SetFormat(6);
+    image.SetSize(kW, kH);
+    image.Create();
+    for (auto _ : state) {
+        stream.Rewind();
+        if (!LoadImageFromStream(image, kind, stream, 0, 0, nullptr)) {
+            state.SkipWithError("not loaded");
+            break;
+        }
+        benchmark::DoNotOptimize(image.Row(0));
+    }
+    state.counters["file_kB"] = static_cast<double>(file.size()) / 1000.0;
+}
+
+// The same into a new picture each time (its memory made and cleared first).
+void LoadFresh(benchmark::State& state, const std::vector<uint8_t>& file, int32_t kind)
 {
     LuMemoryStream stream;
     stream.Write(file.data(), static_cast<int32_t>(file.size()));
@@ -99,7 +121,6 @@ void LoadInto(benchmark::State& state, const std::vector<uint8_t>& file, int32_t
         }
         benchmark::DoNotOptimize(image.Row(0));
     }
-    state.counters["file_kB"] = static_cast<double>(file.size()) / 1000.0;
 }
 
 void BM_LoadPng(benchmark::State& state)
@@ -113,6 +134,18 @@ void BM_LoadJpeg(benchmark::State& state)
     LoadInto(state, JpegFile(), kLuImageJpeg);
 }
 BENCHMARK(BM_LoadJpeg)->Unit(benchmark::kMillisecond);
+
+void BM_LoadPngNewImage(benchmark::State& state)
+{
+    LoadFresh(state, PngFile(), kLuImagePng);
+}
+BENCHMARK(BM_LoadPngNewImage)->Unit(benchmark::kMillisecond);
+
+void BM_LoadJpegNewImage(benchmark::State& state)
+{
+    LoadFresh(state, JpegFile(), kLuImageJpeg);
+}
+BENCHMARK(BM_LoadJpegNewImage)->Unit(benchmark::kMillisecond);
 
 // libpng's own simplified reader from memory straight to B, G, R, A.
 void BM_LibpngToBgra(benchmark::State& state)
@@ -160,7 +193,10 @@ BENCHMARK(BM_LibjpegToBgra)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter({{"BM_LoadPng", "BM_LibpngToBgra"}, {"BM_LoadJpeg", "BM_LibjpegToBgra"}});
+    RatioReporter reporter({{"BM_LoadPng", "BM_LibpngToBgra"},
+                            {"BM_LoadJpeg", "BM_LibjpegToBgra"},
+                            {"BM_LoadPngNewImage", "BM_LibpngToBgra"},
+                            {"BM_LoadJpegNewImage", "BM_LibjpegToBgra"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -10,6 +10,9 @@
 
 #include <csetjmp>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <new>
 #include <stdexcept>
 
@@ -83,6 +86,21 @@ void SkipInputData(j_decompress_ptr info, long count)
 void TermSource(j_decompress_ptr) {}
 
 constexpr long kMaxLibraryMemory = 256L << 20;
+
+// Sets the fourth byte of `count` four-byte pixels to 0, sixteen bytes at a time.
+void ClearFourthBytes(uint8_t* row, size_t count)
+{
+    size_t x = 0;
+#if defined(__SSE2__)
+    const __m128i keep = _mm_set1_epi32(0x00FFFFFF);
+    for (; x + 4 <= count; x += 4) {
+        __m128i* p = reinterpret_cast<__m128i*>(row + x * 4);
+        _mm_storeu_si128(p, _mm_and_si128(_mm_loadu_si128(p), keep));
+    }
+#endif
+    for (; x < count; ++x)
+        row[x * 4 + 3] = 0;
+}
 constexpr int64_t kMaxPixelsPerFileByte = 1 << 16;
 
 // Owns the decompressor, its error manager and its source.
@@ -209,34 +227,31 @@ bool LoadJpeg(LuStream& stream, int32_t format, LuDecodedPicture& out)
     }
     out.Begin(static_cast<int32_t>(w), static_cast<int32_t>(h), format, false, "LoadJpeg32 MemoryAllocError");
     const uint8_t alpha = LuFormatTakesOpaqueAlpha(format) ? 255 : 0;
-    int32_t pending = -1;  // a row still in the B, G, R, A buffer
-    const auto flush = [&] {
+    const bool clearAlpha = direct && bpp == 4 && alpha != 255;
+    int32_t pending = -1;  // a row still to finish: in the B, G, R, A buffer, or needing its alpha cleared
+    const auto finish = [&] {
         if (pending < 0)
             return;
-        for (size_t i = 3; i < bgra.size(); i += 4) {
-            bgra[i] = alpha;
+        if (clearAlpha) {
+            // The library writes 255 into every fourth byte; this format wants 0 there. Done
+            // while the row is still in the cache, four bytes at a time.
+            ClearFourthBytes(out.Row(pending), w);
+        } else if (!direct) {
+            for (size_t i = 3; i < bgra.size(); i += 4) {
+                bgra[i] = alpha;
+            }
+            LuRowFromBgra(bgra.data(), out.Row(pending), format, static_cast<int32_t>(w));
         }
-        LuRowFromBgra(bgra.data(), out.Row(pending), format, static_cast<int32_t>(w));
         pending = -1;
     };
     const bool read = reader.ReadRows([&](JDIMENSION y) -> JSAMPROW {
-        if (direct)
-            return out.Row(static_cast<int32_t>(y));
-        flush();
+        finish();
         pending = static_cast<int32_t>(y);
-        return bgra.data();
+        return direct ? out.Row(pending) : bgra.data();
     });
     if (!read) {
         return false;
     }
-    flush();
-    if (direct && bpp == 4 && alpha != 255) {
-        // The library wrote 255 into every fourth byte; this format wants 0 there.
-        for (size_t y = 0; y < h; ++y) {
-            uint8_t* row = out.Row(static_cast<int32_t>(y));
-            for (size_t x = 0; x < w; ++x)
-                row[x * 4 + 3] = 0;
-        }
-    }
+    finish();
     return true;
 }
