@@ -72,12 +72,8 @@ bool LuCocotteDecode::InverseTransform(const uint8_t* symbols, int32_t n, uint8_
     uint32_t* prev = work.data() + n;
     for (int32_t k = 0; k < n; ++k) {
         const uint32_t row = bucketStart[last[k]]++;
-        next[row] = static_cast<uint32_t>(k);
-        prev[k] = row;
-    }
-    for (int32_t k = 0; k < n; ++k) {
-        next[k] |= static_cast<uint32_t>(last[next[k] & 0xFFFF]) << 16;
-        prev[k] |= static_cast<uint32_t>(last[prev[k] & 0xFFFF]) << 16;
+        next[row] = static_cast<uint32_t>(k) | (static_cast<uint32_t>(last[k]) << 16);
+        prev[k] = row | (static_cast<uint32_t>(last[row]) << 16);
     }
 
     // Walk forwards from the primary row for the first half and backwards for the second half, so

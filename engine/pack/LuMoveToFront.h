@@ -29,9 +29,9 @@ inline constexpr KeepMasks kKeep{};
 inline uint8_t Step(uint8_t* l, uint32_t a)
 {
     const uint8_t v = l[a];
-    if (a == 0)
-        return v;
 #if defined(__SSE2__)
+    // No test for a == 0: the masked move below leaves the list as it is then, and a branch on
+    // the most common but unpredictable value costs more than the store.
     // Entries move up by one sixteen at a time from the top (each piece is loaded before the
     // piece below it is stored over), then the bottom few with a mask; the front is written
     // as one 16-byte store so the next step's load is forwarded from a single store.
@@ -46,6 +46,8 @@ inline uint8_t Step(uint8_t* l, uint32_t a)
     moved = _mm_insert_epi16(moved, (_mm_extract_epi16(moved, 0) & 0xFF00) | v, 0);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(l), moved);
 #else
+    if (a == 0)
+        return v;
     std::memmove(l + 1, l, a);
     l[0] = v;
 #endif

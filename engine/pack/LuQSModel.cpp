@@ -34,8 +34,7 @@ bool LuQSModel::InitModel(bool decoding)
     newFreq_[kSymbolCount] = 0;
     cumFreq_.fill(0);
     cumFreq_[kSymbolCount] = static_cast<uint16_t>(kTotal);
-    symbolOf_.fill(0);
-    boundsOf_.fill(0);
+    lookup_.fill(0);
     initialized_ = true;
     Rescale();
     return true;
@@ -75,9 +74,19 @@ void LuQSModel::Rescale()
 
     if (hasSearchTable_) {
         for (int s = 0; s < kSymbolCount; ++s) {
-            const uint32_t bounds = cumFreq_[s] | (static_cast<uint32_t>(cumFreq_[s + 1]) << 16);
-            std::fill(symbolOf_.begin() + cumFreq_[s], symbolOf_.begin() + cumFreq_[s + 1], static_cast<uint16_t>(s));
-            std::fill(boundsOf_.begin() + cumFreq_[s], boundsOf_.begin() + cumFreq_[s + 1], bounds);
+            const uint32_t low = cumFreq_[s];
+            const uint32_t frequency = s == kEndSymbol ? 0 : cumFreq_[s + 1] - low;
+            const uint32_t entry = low | (frequency << 12) | (static_cast<uint32_t>(s & 0xFF) << 24);
+            // Four entries per step; a step past High is overwritten by the next symbol, and the
+            // last one lands in the table's padding.
+            uint32_t* at = lookup_.data() + low;
+            uint32_t* const end = lookup_.data() + cumFreq_[s + 1];
+            for (; at < end; at += kLookupPad) {
+                at[0] = entry;
+                at[1] = entry;
+                at[2] = entry;
+                at[3] = entry;
+            }
         }
     }
 }

@@ -29,12 +29,20 @@ public:
         newFreq_[symbol] = static_cast<uint16_t>(newFreq_[symbol] + increment_);
     }
 
-    // The symbol whose interval [Low, High) holds the cumulative value t (0..4095). A direct table
-    // of all 4096 values, refilled at each rescale, spares the decoder a search per symbol.
-    int FindSymbol(uint32_t t) const { return symbolOf_[t]; }
-    // The bounds of the symbol holding t, packed as Low | High << 16; read next to FindSymbol so
-    // the decoder does not wait for the symbol before it can load its interval.
-    uint32_t BoundsOf(uint32_t t) const { return boundsOf_[t]; }
+    // The symbol whose interval [Low, High) holds the cumulative value t (0..4095).
+    int FindSymbol(uint32_t t) const
+    {
+        const uint32_t e = lookup_[t];
+        return EntryFrequency(e) == 0 ? kEndSymbol : static_cast<int>(EntrySymbol(e));
+    }
+    // A direct table of all 4096 cumulative values, refilled at each rescale, spares the decoder a
+    // search per symbol: each entry packs the symbol's Low (bits 0-11), its frequency (bits 12-23)
+    // and the symbol (bits 24-31), so one load gives everything a decoding step needs. The end
+    // symbol's entries carry frequency 0, which no byte can have (every count is at least 1).
+    const uint32_t* LookupTable() const { return lookup_.data(); }
+    static uint32_t EntryLow(uint32_t e) { return e & 0xFFF; }
+    static uint32_t EntryFrequency(uint32_t e) { return (e >> 12) & 0xFFF; }
+    static uint32_t EntrySymbol(uint32_t e) { return e >> 24; }
 
     uint32_t Low(int symbol) const { return cumFreq_[symbol]; }
     uint32_t High(int symbol) const { return cumFreq_[symbol + 1]; }
@@ -54,6 +62,6 @@ private:
     int32_t increment_ = 0;
     std::array<uint16_t, kSymbolCount + 1> cumFreq_{};
     std::array<uint16_t, kSymbolCount + 1> newFreq_{};
-    std::array<uint16_t, kTotal> symbolOf_{};
-    std::array<uint32_t, kTotal> boundsOf_{};
+    static constexpr uint32_t kLookupPad = 4;
+    std::array<uint32_t, kTotal + kLookupPad> lookup_{};
 };

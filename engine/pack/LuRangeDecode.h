@@ -39,6 +39,8 @@ private:
 namespace LuRangeDecodeDetail {
 constexpr uint32_t kRangeBottom = 0x800000u;
 constexpr uint32_t kRangeMaxCumulative = LuQSModel::kTotal - 1;
+// The smallest range a decoded symbol can leave: help (at least 2^23 >> 12) times a frequency >= 1.
+constexpr uint32_t kRangeAfterSymbol = (kRangeBottom + 1) >> LuQSModel::kTotalShift;
 } // namespace LuRangeDecodeDetail
 
 template <class Map>
@@ -64,10 +66,14 @@ bool LuRangeDecode::DecodeBuffer(const uint8_t* input, uint8_t* output, int32_t 
 }
 
 // The state lives in locals so the compiler keeps it in registers; this loop is the hot path of
-// every Cocotte entry.
+// every Cocotte entry. While at least two input bytes remain, renormalisation reads them without
+// per-byte checks and without branches: after any symbol the range is at least 2^11, so at most
+// two bytes are ever needed, and the count follows from the range alone. The last bytes of the
+// input (and the very first renormalisation, which needs three) take the checked path.
 template <class Map>
 bool LuRangeDecode::Run(const uint8_t* input, uint8_t* output, int32_t inputLength, int32_t capacity, Map& map)
 {
+    using namespace LuRangeDecodeDetail;
     resultLength_ = 0;
     if (inputLength < 2)
         return false;
@@ -87,35 +93,55 @@ bool LuRangeDecode::Run(const uint8_t* input, uint8_t* output, int32_t inputLeng
     auto normalize = [&]() {
         if (range == 0)
             throw std::logic_error("LuRangeDecode : Range Is Zero");
-        while (range <= LuRangeDecodeDetail::kRangeBottom) {
+        while (range <= kRangeBottom) {
             low = (low << 8) | ((carryByte << 7) & 0xFF);
             carryByte = next();
             low |= carryByte >> 1;
             range <<= 8;
         }
     };
+    // Up to two renormalisation steps at once. Each step shifts low by a byte and appends the
+    // low bit of the previous input byte and the top seven bits of the next one; over the window
+    // carry|b0|b1 that is a plain bit-field extraction.
+    auto normalizeFast = [&]() {
+        const uint32_t steps =
+            static_cast<uint32_t>(range <= kRangeBottom) + static_cast<uint32_t>(range <= (kRangeBottom >> 8));
+        const uint32_t window = (carryByte << 16) | (static_cast<uint32_t>(input[pos]) << 8) | input[pos + 1];
+        const uint32_t shift = steps * 8;
+        const uint32_t rest = 16 - shift;
+        low = (low << shift) | ((window >> (rest + 1)) & ((1u << shift) - 1));
+        carryByte = (window >> rest) & 0xFF;
+        range <<= shift;
+        pos += static_cast<int32_t>(steps);
+    };
 
     int32_t written = 0;
     LuQSModel& model = model_;
+    const uint32_t* lookup = model.LookupTable();
     while (written < capacity && !exhausted) {
-        normalize();
-        help = range >> LuQSModel::kTotalShift;
-        uint32_t t = low / help;
-        if (t > LuRangeDecodeDetail::kRangeMaxCumulative)
-            t = LuRangeDecodeDetail::kRangeMaxCumulative;
-        const int s = model.FindSymbol(t);
-        const uint32_t bounds = model.BoundsOf(t);
-        if (s == LuQSModel::kEndSymbol)
-            break;
-        output[written++] = map(static_cast<uint32_t>(s));
-        const uint32_t lo = bounds & 0xFFFF;
-        const uint32_t hi = bounds >> 16;
-        low -= help * lo;
-        if (hi < LuQSModel::kTotal)
-            range = help * (hi - lo);
+        if (range >= kRangeAfterSymbol && pos + 2 <= inputLength)
+            normalizeFast();
         else
-            range -= help * lo;
-        model.UpdateModel(s);
+            normalize();
+        help = range >> LuQSModel::kTotalShift;
+        // Symbol 0 is the most common by far in move-to-front output, and low / help falls in its
+        // interval exactly when low < help * Low(1): one multiplication the processor can predict
+        // past instead of waiting for a division.
+        uint32_t entry = lookup[0];
+        if (low >= help * LuQSModel::EntryFrequency(entry)) {
+            uint32_t t = low / help;
+            t = t > kRangeMaxCumulative ? kRangeMaxCumulative : t;
+            entry = lookup[t];
+        }
+        const uint32_t frequency = LuQSModel::EntryFrequency(entry);
+        if (frequency == 0)
+            break; // the end symbol
+        const uint32_t s = LuQSModel::EntrySymbol(entry);
+        output[written++] = map(s);
+        // Only the end symbol reaches the top of the range, so range = help * frequency here.
+        low -= help * LuQSModel::EntryLow(entry);
+        range = help * frequency;
+        model.UpdateModel(static_cast<int>(s));
     }
     const uint32_t endLow = model.Low(LuQSModel::kEndSymbol);
     low -= help * endLow;

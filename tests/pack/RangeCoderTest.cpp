@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <random>
 
 #include "engine/pack/LuCrc16.h"
 #include "engine/pack/LuQSModel.h"
 #include "engine/pack/LuRangeDecode.h"
 #include "engine/pack/LuRangeEncode.h"
 #include "tests/pack/PackTestUtil.h"
+#include "tests/pack/RangeDecodeReference.h"
 
 using packtest::Bytes;
 
@@ -192,5 +195,77 @@ TEST(RangeCoder, DamagedStreamsNeverReadPastTheInput)
         if (cut + 8 > coded.size())
             continue;
         EXPECT_FALSE(ok && decoder.ResultLength() == 2000) << "cut at " << cut;
+    }
+}
+
+// The decoder's fast paths (bytes read without per-byte checks while the input lasts, branch-free
+// renormalisation, packed symbol table) against the plain reference on coded, damaged and random
+// streams, with one object of each decoding all of them in order so the adapted models are
+// compared as well.
+TEST(RangeCoder, DecoderMatchesThePlainReference)
+{
+    std::mt19937 rng(23);
+    std::unique_ptr<LuRangeDecode> decoder;
+    std::unique_ptr<packtest::ReferenceRangeDecoder> reference;
+    std::unique_ptr<LuRangeEncode> encoder;
+    for (int round = 0; round < 400; ++round) {
+        // Fresh objects now and then, so intact streams also decode all the way to their end.
+        if (round % 3 == 0) {
+            decoder = std::make_unique<LuRangeDecode>();
+            ASSERT_TRUE(decoder->PrepareCoder());
+            reference = std::make_unique<packtest::ReferenceRangeDecoder>();
+            encoder = std::make_unique<LuRangeEncode>();
+            ASSERT_TRUE(encoder->PrepareCoder());
+        }
+        const size_t size = round % 50 == 0 ? 20000 : rng() % 3000;
+        Bytes plain;
+        switch (round % 4) {
+        case 0:
+            plain = packtest::TextLike(size, rng());
+            break;
+        case 1:
+            plain = packtest::RandomBytes(size, rng());
+            break;
+        case 2:
+            plain.assign(size, static_cast<uint8_t>(rng() % 3));
+            break;
+        default:
+            plain = packtest::RandomBytes(size, rng());
+            for (uint8_t& b : plain)
+                b = static_cast<uint8_t>(b % 7 == 0 ? b : b % 3);
+            break;
+        }
+        Bytes coded(plain.size() * 2 + 64);
+        ASSERT_TRUE(encoder->EncodeBuffer(plain.data(), coded.data(), static_cast<int32_t>(plain.size()),
+                                          static_cast<int32_t>(coded.size())));
+        coded.resize(static_cast<size_t>(encoder->ResultLength()));
+        switch (rng() % 6) {
+        case 0: // damaged bytes
+            for (int k = 0; k < 3 && !coded.empty(); ++k)
+                coded[rng() % coded.size()] ^= static_cast<uint8_t>(1 + rng() % 255);
+            break;
+        case 1: // cut short
+            coded.resize(coded.size() * (rng() % 100) / 100);
+            break;
+        case 2: // not a coded stream at all
+            coded = packtest::RandomBytes(rng() % 200, rng());
+            break;
+        default: // intact
+            break;
+        }
+        const int32_t choices[] = {0, 1, 2, static_cast<int32_t>(plain.size()),
+                                   static_cast<int32_t>(plain.size() / 2), static_cast<int32_t>(plain.size() + 7)};
+        const int32_t capacity = choices[rng() % 6];
+        // Exact-size copies so the address sanitizer sees any read or write past either end.
+        const Bytes input(coded);
+        Bytes out(static_cast<size_t>(capacity) + 1, 0xA5);
+        Bytes expected(out);
+        int32_t expectedLength = 0;
+        const bool expectedOk = reference->DecodeBuffer(input.data(), expected.data(),
+                                                        static_cast<int32_t>(input.size()), capacity, expectedLength);
+        const bool ok = decoder->DecodeBuffer(input.data(), out.data(), static_cast<int32_t>(input.size()), capacity);
+        ASSERT_EQ(ok, expectedOk) << "round " << round;
+        ASSERT_EQ(decoder->ResultLength(), expectedLength) << "round " << round;
+        ASSERT_EQ(out, expected) << "round " << round;
     }
 }
