@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <filesystem>
 #include <string>
 
@@ -43,10 +44,12 @@ protected:
     }
 
     // Decodes a picture with the engine's loader for its kind.
-    LuDecodedPicture Decode(const char* name, bool mask = false)
+    LuDecodedPicture Decode(const char* name, bool mask = false) { return Decode(gameFiles_, name, mask); }
+
+    static LuDecodedPicture Decode(LuFileSystem& files, const char* name, bool mask = false)
     {
         LuDecodedPicture picture;
-        std::unique_ptr<LuMemoryStream> stream = gameFiles_.Load(LuStrA(name));
+        std::unique_ptr<LuMemoryStream> stream = files.Load(LuStrA(name));
         EXPECT_TRUE(stream) << name << " is not in the game resources";
         if (!stream)
             return picture;
@@ -58,7 +61,7 @@ protected:
         else
             ok = LoadBmp(*stream, 4, picture);
         EXPECT_TRUE(ok) << name << " does not decode";
-        gameFiles_.CloseLoaded(stream);
+        files.CloseLoaded(stream);
         return picture;
     }
 
@@ -120,11 +123,59 @@ TEST_F(DemoGameData, TransitionMasksStartOnTheOldScreenAndUseTheirWholeTime)
 
 TEST_F(DemoGameData, StoryScriptsAreMounted)
 {
-    for (const char* name : {"Scene.tbl", "scr0001.vbc", "scr0002.vbc", "scr0003.vbc"}) {
+    for (const char* name : {"Scene.tbl", "scr0001.vbc", "scr0002.vbc", "scr0003.vbc", "scr0004.vbc"}) {
         std::unique_ptr<LuMemoryStream> stream = scriptFiles_.Load(LuStrA(name));
         EXPECT_TRUE(stream) << name;
         if (stream)
             scriptFiles_.CloseLoaded(stream);
+    }
+}
+
+TEST_F(DemoGameData, MenuPicturesDecodeAtTheSizesTheScreensCut)
+{
+    struct Expected {
+        const char* name;
+        int width, height;
+    };
+    // Glyph strips are cut into 45 cells, digit strips into 10, buttons into their runs.
+    const Expected pictures[] = {
+        {"RankAlphabet.png", 37, 45 * 46}, {"NameAlphabet.png", 43, 45 * 70}, {"NameNum.png", 34, 10 * 58},
+        {"RankNum.png", 14, 10 * 26}, {"SoundTimeNum.png", 14, 10 * 20}, {"AlbumNum.png", 24, 10 * 30},
+        {"SaveSaveScreen.png", 1280, 720}, {"SaveLoadScreen.png", 1280, 720}, {"AlbumBG2.png", 1280, 720},
+        {"SoundSongName.png", 944, 501}, {"SSelBtnPlay.png", 170, 6 * 56}, {"AlbumP1.png", 120, 10 * 36},
+        {"AlbumEv01.png", 208, 120}, {"NameBack.png", 1280, 720}, {"SSelFrame.png", 543, 229},
+    };
+    for (const Expected& expected : pictures) {
+        const LuDecodedPicture picture = Decode(expected.name);
+        EXPECT_EQ(picture.width, expected.width) << expected.name;
+        EXPECT_EQ(picture.height, expected.height) << expected.name;
+    }
+}
+
+TEST_F(DemoGameData, EveryChartSetMountsWithItsDirectionFileAndPictures)
+{
+    const std::pair<const char*, const char*> sets[] = {
+        {"QL01", "song"}, {"QL02", "song"}, {"QL02", "event"}, {"QL03", "song"}};
+    for (const auto& [tag, set] : sets) {
+        const std::string folder = std::string("Song/") + tag + "/" + set;
+        LuFileSystem files;
+        if (!files.MountPack(Path(folder + ".pak"))) {
+            ASSERT_TRUE(files.MountFolder(Path(folder))) << folder;
+        }
+        for (const char* name : {"SONG.ID", "song.txt", "ANIME_CN.TXT", "cheer.ogg"}) {
+            std::unique_ptr<LuMemoryStream> stream = files.Load(LuStrA(name));
+            EXPECT_TRUE(stream) << folder << "/" << name;
+            if (stream)
+                files.CloseLoaded(stream);
+        }
+        // The stage is 1280 x 450; character strips hold cells of 96 x 144.
+        const LuDecodedPicture stage = Decode(files, "stage1.png");
+        EXPECT_EQ(stage.width, 1280) << folder;
+        EXPECT_EQ(stage.height, 450) << folder;
+        const LuDecodedPicture strip = Decode(files, "yuan.png");
+        EXPECT_EQ(strip.width, 96) << folder;
+        EXPECT_EQ(strip.height % 144, 0) << folder;
+        EXPECT_FALSE(strip.mask.empty()) << folder << ": the players are drawn through their alpha";
     }
 }
 

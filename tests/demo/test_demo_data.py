@@ -8,6 +8,7 @@ Formats are read here from the file bytes (not through PIL), the way the engine'
 """
 import json
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -26,7 +27,8 @@ SYSTEM_SOUNDS = ["SysSEOK", "SysSEPage", "SysSEAttention", "SysSEErr"] + \
 # Files the window opens from the game resources while starting; a missing one ends start-up.
 STARTUP_FILES = ["Cursor.png", "Wait.bmp"] + [s + ".ogg" for s in SYSTEM_SOUNDS]
 # Music the title and the story play: the title's track, the story's tracks and the endings'.
-MUSIC = [f"Track{n:02d}.bgm" for n in (1, 2, 3, 14, 26, 27, 28)]
+# The sound room plays tracks 29, 1-17 and 30; the endings 26, 27, 28 and 30.
+MUSIC = [f"Track{n:02d}.bgm" for n in list(range(1, 18)) + [26, 27, 28, 29, 30]]
 # Pictures with cells stacked vertically: name -> (width, cell height, cells).
 CELL_PICTURES = {
     **{n: (240, 40, 3) for n in ["TitleStart", "TitleLoad", "TitleAlbum", "TitleMusic", "TitleFree",
@@ -48,10 +50,32 @@ CELL_PICTURES = {
     "SongGclef": (126, 348, 1), "SongCapAuto": (256, 72, 2), "SongCount": (800, 227, 12),
     "SongCountYN": (816, 426, 1),
 }
+# The title's menus and music mode (either archive of the game's files): the pictures their forms
+# name and those their code cuts (digit strips, glyph strips of 45 cells).
+MENU_PICTURES = {
+    "SaveSaveScreen": (1280, 720, 1), "SaveLoadScreen": (1280, 720, 1), "SaveSelect": (493, 53, 1),
+    "SaveScrollUp": (28, 28, 4), "SaveScrollDown": (28, 28, 4), "SaveScrollBar": (28, 146, 2),
+    "SaveSaveBtn": (104, 36, 4), "SaveLoadBtn": (104, 36, 4), "SaveCloseBtn": (104, 36, 4),
+    "AlbumBG1": (1280, 720, 1), "AlbumBG2": (1280, 720, 1), "AlbumP1": (120, 36, 10), "AlbumP2": (120, 36, 10),
+    "AlbumP3": (120, 36, 10), "AlbumHikari": (208, 120, 3), "AlbumNum": (24, 30, 10), "AlbumBtnExit": (160, 48, 4),
+    **{f"AlbumEv{n:02d}": (208, 120, 1) for n in range(1, 6)},
+    "SoundScreen": (1280, 720, 1), "SoundSongName": (944, 501, 1), "SoundSelect": (317, 28, 1),
+    **{f"SoundBtn{n}": (40, 40, 5) for n in ("Back", "Play", "Stop", "Next")},
+    "SoundBtnOneRep": (24, 24, 5), "SoundBtnAllRep": (24, 24, 5), "SoundTimeNum": (14, 20, 10),
+    "SoundBtnExit": (160, 40, 4),
+    "SSelBG": (1280, 720, 1), "SSelFrame": (543, 229, 1), "SSelBtnBack": (170, 56, 6), "SSelBtnNext": (170, 56, 6),
+    "SSelBtnPlay": (170, 56, 6), "SSelBtnExit": (160, 36, 4),
+    "RankBGScore": (1280, 720, 1), "RankBtnEasy": (96, 32, 4), "RankBtnNormal": (96, 32, 4),
+    "RankBtnHard": (96, 32, 4), "RankBase": (731, 50, 1), "RankBtnBack": (20, 28, 4), "RankBtnNext": (20, 28, 4),
+    "RankNum": (14, 26, 10), "RankBtnExit": (160, 40, 4), "RankAlphabet": (37, 46, 45),
+    "NameBack": (1280, 720, 1), "NameFrame": (84, 84, 4), "NameHane": (124, 34, 2), "NameAlphabet": (43, 70, 45),
+    "NameNum": (34, 58, 10),
+}
 # Pictures with words, in the language archive.
 LANGUAGE_PICTURES = {
     **{n: (512, 96) for n in ["DlgMesExit", "DlgMesOverwrite", "DlgMesTitle", "DlgMesReset",
-                              "DlgMesAskJump", "DlgMesCantJump"]},
+                              "DlgMesAskJump", "DlgMesCantJump", "DlgMesLoad", "DlgMesSaveFailed",
+                              "DlgMesLoadFailed"]},
     **{f"AvgPlace{i:02d}": (158, 48) for i in (1, 2, 3)},
     **{f"Menu{i:02d}": (322, 5 * 44) for i in range(1, 10)},
     "CalWeek": (154, 7 * 60),
@@ -59,11 +83,11 @@ LANGUAGE_PICTURES = {
     "CfgParts": (576, 340), "CfgBack": (1280, 720), "CfgMesBox": (200, 36),
 }
 # Backgrounds: name -> (width, height); animations hold their frames stacked vertically.
-BACKGROUNDS = {**{f"bg{n:03d}": (1280, 720) for n in (10, 11, 12, 14, 20, 30, 34, 900)},
-               **{f"an014{v}": (1280, 1440) for v in "abcd"},
+BACKGROUNDS = {**{f"bg{n:03d}": (1280, 720) for n in (10, 11, 12, 14, 20, 30, 34, 40, 900)},
+               **{f"an014{v}": (1280, 1440) for v in "abcd"}, "an040a": (1280, 2880),
                # Event pictures; 503 is shown in two halves side by side, 504 in two halves one above the other.
                "bg500": (1280, 720), "bg501": (1280, 720), "bg502": (1280, 720), "bg503": (2560, 720),
-               "bg504": (1280, 1440)}
+               "bg504": (1280, 1440), "bg505": (1280, 720), "bg506": (1280, 720)}
 # Added onto the screen by the halo transition: 24-bit pictures of these sizes.
 HALO_PICTURES = {"HaloBack": (1280, 720), "HaloBlueB": (256, 256), "HaloYellowB": (128, 128),
                  "HaloYellowS": (96, 96), "HaloBlueS": (192, 192), "HaloGreen": (160, 160)}
@@ -163,6 +187,30 @@ class Checks:
                 self.assertEqual((w, h), (width, cell * cells))
                 self.assertEqual(depth, 8)
                 self.assertIn(colour, (2, 6), "the engine reads RGB and RGBA pictures, not grey")
+
+    def check_menu_pictures(self, folders):
+        for name, (width, cell, cells) in MENU_PICTURES.items():
+            with self.subTest(picture=name):
+                path = next((os.path.join(f, name + ".png") for f in folders
+                             if os.path.isfile(os.path.join(f, name + ".png"))), None)
+                self.assertIsNotNone(path, f"{name}.png is in neither archive")
+                w, h, depth, colour = read_png_header(path)
+                self.assertEqual((w, h, depth), (width, cell * cells, 8))
+                self.assertIn(colour, (2, 6))
+
+    def check_album(self, game_folder, backgrounds):
+        """Every album of AlbumTbl.csv lists event pictures that exist and has a thumbnail."""
+        lines = read_bytes(os.path.join(game_folder, "AlbumTbl.csv")).decode("utf-8").splitlines()
+        self.assertTrue(lines[0].startswith("ROW,#"), "a marker column must come first")
+        rows = [line.split(",")[1:] for line in lines[1:] if line.startswith("#")]
+        self.assertEqual(sorted(int(r[0]) for r in rows), list(range(len(rows))))
+        for row in rows:
+            album, pictures = int(row[0]), [int(p) for p in row[1:] if p]
+            self.assertTrue(1 <= len(pictures) <= 8)
+            for picture in pictures:
+                self.assertTrue(500 <= picture <= 627)
+                self.assertTrue(os.path.isfile(os.path.join(backgrounds, f"bg{picture:03d}.png")))
+            self.assertTrue(os.path.isfile(os.path.join(game_folder, f"AlbumEv{album + 1:02d}.png")))
 
     def check_language_pictures(self, folder):
         for name, size in LANGUAGE_PICTURES.items():
@@ -309,6 +357,8 @@ class Generation(unittest.TestCase, Checks):
         self.check_animations(game)
         self.check_transition_data(game)
         self.check_language_pictures(os.path.join(self.game, "Game_Cn_Pak"))
+        self.check_menu_pictures([game, os.path.join(self.game, "Game_Cn_Pak")])
+        self.check_album(game, os.path.join(self.game, "EvBG_Pak"))
         self.check_backgrounds(os.path.join(self.game, "EvBG_Pak"), game)
         self.check_characters(os.path.join(self.game, "EvCG_Pak"), game)
         self.check_rain(game)
@@ -321,22 +371,79 @@ class Generation(unittest.TestCase, Checks):
 
     def test_every_route_of_the_story_ends(self):
         """Plays the story without a window along each route: every route reaches an ending and
-        the title again, and each of the story's endings is reached by some route."""
+        the title again, each of the four endings is reached by some route, and the concert and
+        the encore start their songs."""
         scripts = os.path.join(self.runs[0], "story", "Script_Cn")
         if not os.path.isfile(os.path.join(scripts, "Scene.tbl")):
             self.skipTest("lucent-tool cannot compile scripts yet")
-        # (first choice, evening place on the map, music game result) -> ending
-        routes = [("1", "1", "45", 1), ("1", "5", "45", 0), ("2", "3", "10", 1), ("3", "5", "59", 0),
-                  ("3", "1", "39", 1), ("2", "1", "40", 0)]
-        for choice, place, music, ending in routes:
-            with self.subTest(choice=choice, place=place, music=music):
-                commands = run_story(scripts, "a01", ["--choose", f"{choice},{place}", "--music-result", music])
+        # (choices: first choice, evening place on the map, encore; music game result) -> ending,
+        # songs started. The concert needs 40, the encore 50.
+        routes = [("1,1", "45", 1, []),             # went home, then the park: no concert
+                  ("2,3", "10", 1, [1]),            # the concert fails
+                  ("3,1", "39", 1, [1]),
+                  ("1,5,1", "45", 0, [1, 102]),     # the encore falls short
+                  ("1,5,3", "59", 0, [1]),          # a bow instead of an encore
+                  ("2,5,1", "55", 2, [1, 102]),     # the duet
+                  ("3,3,1", "50", 2, [1, 102]),
+                  ("1,3,2", "55", 3, [1, 102]),     # all four
+                  ("2,1,2", "59", 3, [1, 102])]
+        reached = set()
+        for choices, music, ending, songs in routes:
+            with self.subTest(choices=choices, music=music):
+                commands = run_story(scripts, "a01", ["--choose", choices, "--music-result", music])
                 names = [c["cmd"] for c in commands]
                 self.assertEqual(names[-1], "GoTitle")
-                self.assertIn({"cmd": "ShowEnding", "args": [ending]}, commands)
+                self.assertEqual([c["args"] for c in commands if c["cmd"] == "ShowEnding"], [[ending]])
+                self.assertEqual([c["args"][0] for c in commands if c["cmd"] == "MusicGame"], songs)
+                self.assertIn("MapMove", names)
+                self.assertIn("Select", names)
+                reached.add(ending)
+        self.assertEqual(reached, {0, 1, 2, 3})
         epilogue = [c["cmd"] for c in run_story(scripts, "t01", [])]
         self.assertIn("ShowEnding", epilogue)
         self.assertEqual(epilogue[-1], "GoTitle")
+
+    def test_story_shows_every_feature(self):
+        """The routes together use both text windows, the calendar and clock, rain, snow, the
+        ripple transition, the map, an animated background, voices and the album's pictures."""
+        scripts = os.path.join(self.runs[0], "story", "Script_Cn")
+        if not os.path.isfile(os.path.join(scripts, "Scene.tbl")):
+            self.skipTest("lucent-tool cannot compile scripts yet")
+        commands = []
+        for choices, music in (("1,1", "45"), ("2,5,1", "55"), ("1,3,2", "55"), ("3,1,3", "59")):
+            commands += run_story(scripts, "a01", ["--choose", choices, "--music-result", music])
+        used = {(c["cmd"], tuple(a for a in c["args"] if isinstance(a, int))) for c in commands}
+        names = {c["cmd"] for c in commands}
+        for command in ("NovelMode", "DateShow", "TimeShow", "MapMove", "Select", "MusicGameEnable",
+                        "SetRainPower", "Voice", "ShowPlace", "Effect", "AddMin", "SetTime"):
+            self.assertIn(command, names)
+        self.assertIn(("SetWeather", (2,)), used)  # rain
+        self.assertIn(("SetWeather", (3,)), used)  # snow
+        self.assertTrue(any(c == "FadeBG" and a[1:] == (14,) for c, a in used), "the water ripple")
+        self.assertTrue(any(c == "FadeBG" and a[0] == 40 for c, a in used), "the animated background")
+        shown = {a[0] for c, a in used if c == "FadeBG" and 500 <= a[0] < 700}
+        self.assertTrue({500, 501, 502, 503, 504, 505, 506} <= shown, shown)
+
+    def test_main_characters_speak_every_line(self):
+        """Each dialogue line of the four main characters follows a Voice command, and every voice
+        number is unique."""
+        scripts = os.path.join(self.runs[0], "story", "Script_Cn")
+        if not os.path.isfile(os.path.join(scripts, "Scene.tbl")):
+            self.skipTest("lucent-tool cannot compile scripts yet")
+        names = ("【陆远】", "【夏铃】", "【沈知秋】", "【顾小满】")
+        for choices, music in (("1,1", "45"), ("2,5,1", "55"), ("1,3,2", "55"), ("3,1,3", "59"), ("1,5,1", "45")):
+            commands = run_story(scripts, "a01", ["--choose", choices, "--music-result", music])
+            voiced, speaker = False, None
+            for command in commands:
+                if command["cmd"] == "Voice":
+                    voiced = True
+                elif command["cmd"] == "Text":
+                    text = str(command["args"][0])
+                    name = next((n for n in names if text.startswith(n)), None)
+                    # A line longer than a page repeats the name on its next page: one voice.
+                    if name and name != speaker:
+                        self.assertTrue(voiced, text)
+                    voiced, speaker = False, name
 
     def test_story_finds_everything_it_names(self):
         """Every picture, character, sound, voice and music track the story asks for along any
@@ -348,8 +455,10 @@ class Generation(unittest.TestCase, Checks):
         commands = []
         for choice in ("1", "2", "3"):
             for place in ("1", "3", "5"):
-                for music in ("10", "50"):
-                    commands += run_story(scripts, "a01", ["--choose", f"{choice},{place}", "--music-result", music])
+                for encore in ("1", "2", "3"):
+                    for music in ("10", "45", "55"):
+                        commands += run_story(scripts, "a01", ["--choose", f"{choice},{place},{encore}",
+                                                               "--music-result", music])
         commands += run_story(scripts, "t01", [])
         needed = set()
         for command in commands:
@@ -360,39 +469,142 @@ class Generation(unittest.TestCase, Checks):
                 self.assertTrue(any(path.endswith(group_and_file) for path in made),
                                 f"the story names {group_and_file}, which is not generated")
 
-    def test_song_of_the_concert(self):
-        """QL01: a chart whose every note names a key sound that exists and a key the game reads,
-        an identity the song list accepts without unlocking, and a direction file in order."""
-        song = os.path.join(self.runs[0], "songs")
-        chart_set, keys = os.path.join(song, "Song_QL01_song"), os.path.join(song, "Song_QL01_key")
-        ident = read_bytes(os.path.join(chart_set, "SONG.ID")).decode("utf-8").splitlines()
+    def test_songs(self):
+        """Three songs: QL01 and QL02 played by the story (QL02 also at level 2, chart set
+        "event"), QL03 only in music mode. Each chart set loads the way the music game reads it."""
+        songs = os.path.join(self.runs[0], "songs")
+        expected = {"QL01": (["song"], True), "QL02": (["event", "song"], False), "QL03": (["song"], True)}
+        made = sorted(n[len("Song_"):] for n in os.listdir(songs) if re.fullmatch(r"Song_[A-Z0-9]{4}", n))
+        self.assertEqual(made, sorted(expected))
+        for tag, (sets, freeplay) in expected.items():
+            found = sorted(n.split("_")[2] for n in os.listdir(songs) if n.startswith(f"Song_{tag}_") and n != f"Song_{tag}_key")
+            self.assertEqual(found, sets, tag)
+            channels, rate, seconds = read_ogg(os.path.join(songs, f"Song_{tag}", "song.ogg"))
+            self.assertEqual((channels, rate), (2, 44100), "the chart clock counts stereo 44.1 kHz samples")
+            keys = os.path.join(songs, f"Song_{tag}_key")
+            sounds = {n.upper() for n in os.listdir(keys)}
+            # Every file of the key source is decoded as a key sound: nothing else may be there.
+            self.assertTrue(sounds and all(n.endswith(".OGG") for n in sounds))
+            notes = {}
+            for chart_set in sets:
+                with self.subTest(song=tag, chart_set=chart_set):
+                    folder = os.path.join(songs, f"Song_{tag}_{chart_set}")
+                    self.check_song_id(folder, tag, freeplay)
+                    notes[chart_set] = self.check_chart(folder, sounds, seconds)
+                    self.check_direction(folder)
+                    pictures = {"curtain_cn": (562, 220)}
+                    if chart_set == "song":
+                        pictures.update(songtitle_cn=(528, 216), songdata_cn=(400, 294), songname_cn=(268, 50))
+                    for name, size in pictures.items():
+                        self.assertEqual(read_png_header(os.path.join(folder, name + ".png"))[:2], size)
+            if "event" in notes:
+                self.assertGreater(notes["event"], notes["song"], "level 2 is the harder chart")
+            for chart_set in sets:
+                self.check_with_song_tool(os.path.join(self.game, "Song", tag), 2 if chart_set == "event" else 0)
+
+    def check_with_song_tool(self, folder, level):
+        """`lucent-tool song check` loads the song the way the music game does."""
+        result = subprocess.run([ARGS["tool"], "song", "check", folder, "--level", str(level)],
+                                capture_output=True, text=True)
+        if "unknown command" in result.stderr or "usage: lucent-tool COMMAND" in result.stderr:
+            return  # a lucent-tool without the song commands
+        self.assertEqual(result.returncode, 0, f"{folder} level {level}: {result.stderr}{result.stdout}")
+
+    def check_song_id(self, folder, tag, freeplay):
+        ident = read_bytes(os.path.join(folder, "SONG.ID")).decode("utf-8").splitlines()
         self.assertGreaterEqual(len(ident), 8)
-        self.assertEqual(ident[0][:7], "VER3.00")
-        self.assertTrue(ident[1].startswith("QL01"))
-        self.assertIn("FREEPLAY=ON", ident[2].split(":"))
-        sounds = {n.upper() for n in os.listdir(keys)}
-        notes, lyrics = 0, 0
-        for line in read_bytes(os.path.join(chart_set, "Song.txt")).decode("utf-8").splitlines():
+        self.assertEqual(ident[0], "VER3.00")
+        self.assertTrue(ident[1].startswith(tag))
+        attributes = ident[2].split(":")
+        self.assertIn("COMPATIBLE=ON", attributes)
+        # FREEPLAY=ON lists a song from the start; without it the story's MusicGameEnable does.
+        self.assertEqual("FREEPLAY=ON" in attributes, freeplay)
+        self.assertNotIn("FREEPLAY=OFF", attributes)
+
+    def check_chart(self, folder, sounds, seconds):
+        """Answers the number of notes."""
+        entries, notes, lyrics, last = 0, 0, 0, 0
+        for line in read_bytes(os.path.join(folder, "Song.txt")).decode("utf-8").splitlines():
             if not line.strip() or line.startswith("#"):
                 continue
+            entries += 1
             fields = [f.strip() for f in line.split(",")]
-            self.assertGreater(int(fields[0]), 0)
+            tick = int(fields[0])
+            self.assertGreater(tick, 0)
+            self.assertGreaterEqual(tick, last, "entries in time order")
+            self.assertLess(tick / 88200, seconds, "a note after the backing track ends")
+            last = tick
             if fields[2] == "@CN":
                 lyrics += 1
                 continue
             notes += 1
             self.assertIn(fields[2].upper(), sounds)
-            self.assertIn(fields[3], list("ASDF") + ["J", "K", "L", ";"])
+            self.assertEqual(len(fields[3]), 1)
+            self.assertIn(fields[3], "ASDFJKL;GHQWERUIOPTYZXCVM<>/BN")
+        self.assertLessEqual(entries, 1023, "the chart reader refuses a 1,024th entry")
         self.assertGreater(notes, 20)
         self.assertGreater(lyrics, 0)
-        direction = read_bytes(os.path.join(chart_set, "Anime_cn.txt")).decode("utf-8").splitlines()
-        sections = [line for line in direction if line.startswith("[")]
+        return notes
+
+    def check_direction(self, folder):
+        """Sections in order; every picture, cell strip, cell definition and sound it names is in
+        the chart set; all four characters appear; only known commands."""
+        text = read_bytes(os.path.join(folder, "Anime_cn.txt")).decode("utf-8")
+        lines = [line.split("//")[0].strip() for line in text.splitlines() if not line.startswith("//")]
+        lines = [line for line in lines if line]
+        sections = [line for line in lines if line.startswith("[")]
         self.assertEqual(sections, ["[Load]", "[Init]", "[Before]", "[Perform]", "[After]"])
-        for line in direction:
-            if line.startswith("BGPIC,"):
-                self.assertTrue(os.path.isfile(os.path.join(chart_set, line.split(",")[2])))
-        channels, rate, seconds = read_ogg(os.path.join(song, "Song_QL01", "song.ogg"))
-        self.assertEqual((channels, rate), (2, 44100), "the chart clock counts stereo 44.1 kHz samples")
+        section, characters, commands = None, set(), set()
+        for line in lines:
+            if line.startswith("["):
+                section = line
+                continue
+            fields = [f.strip() for f in line.split(",")]
+            word = fields[0].upper()
+            if section == "[Load]":
+                if word == "BGPIC":
+                    self.check_stage_picture(folder, fields[2])
+                elif word == "BGANIM":
+                    prefix, rest = fields[2].split("[")
+                    span, suffix = rest.split("]")
+                    for c in range(ord(span[0]), ord(span[-1]) + 1):
+                        self.check_stage_picture(folder, prefix + chr(c) + suffix)
+                elif re.fullmatch(r"CHAR\d\d|CERR\d\d", word):
+                    characters.add(int(word[4:]))
+                    strip = fields[2] if word.startswith("CHAR") else fields[1]
+                    w, h = read_png_header(os.path.join(folder, strip))[:2]
+                    self.assertEqual(w, 96)
+                    self.assertTrue(h % 144 == 0 and 1 <= h // 144 <= 24, strip)
+                elif re.fullmatch(r"ECHAR\d\d|ECERR\d\d", word):
+                    characters.add(int(word[5:]))
+                    cells = read_bytes(os.path.join(folder, fields[-1])).decode("utf-8").splitlines()
+                    cells = [c for c in cells if c.strip() and not c.startswith("//")]
+                    picture, cell_w, cell_h, _ = [f.strip() for f in cells[0].split(",")]
+                    w, h = read_png_header(os.path.join(folder, picture))[:2]
+                    self.assertTrue(w % int(cell_w) == 0 and h % int(cell_h) == 0)
+                    count = (w // int(cell_w)) * (h // int(cell_h))
+                    for frame in cells[1:]:
+                        self.assertLess(int(frame.split(",")[0]), count)
+                elif word == "WAVE":
+                    self.assertIn(read_bytes(os.path.join(folder, fields[2]), 4), (b"OggS", b"RIFF"))
+            else:
+                command = fields[1].upper()
+                commands.add(re.sub(r"\d\d$", "", command))
+                self.assertTrue(re.fullmatch(r"BGPIC|BGANIM|CHAR\d\d|CINT\d\d|POS\d\d|WAVE|END", command), command)
+        self.assertEqual(characters, {0, 1, 2, 3})
+        self.assertTrue({"BGPIC", "BGANIM", "CHAR", "CINT", "POS", "WAVE", "END"} <= commands)
+
+    def check_stage_picture(self, folder, name):
+        self.assertTrue(name.upper().endswith((".PNG", ".BMP", ".JPG")))
+        self.assertEqual(read_png_header(os.path.join(folder, name))[:2], (1280, 450))
+
+    def test_opening_movie(self):
+        """QLOP_Cn.wmv goes into the game folder itself: an ASF file with a video and an audio stream."""
+        movie = os.path.join(self.runs[0], "movie", "Root", "QLOP_Cn.wmv")
+        data = read_bytes(movie)
+        self.assertEqual(data[:16], bytes.fromhex("3026B2758E66CF11A6D900AA0062CE6C"), "an ASF header object")
+        self.assertGreater(len(data), 100000)
+        self.assertTrue(os.path.isfile(os.path.join(self.game, "QLOP_Cn.wmv")))
 
     def test_sources_stay_small(self):
         # Only sources are kept in the repository; everything large is generated.
@@ -469,19 +681,26 @@ class GameFolder(unittest.TestCase, Checks):
         self.assertTrue(os.path.isfile(os.path.join(self.game, "BGM", "Track14.bgm")))
         scripts = self.source_names("Script_Cn.pak", "Script_Cn_Pak")
         if scripts:
-            for name in ("Scene.tbl", "scr0001.vbc", "scr0002.vbc", "scr0003.vbc"):
+            for name in ("Scene.tbl", "scr0001.vbc", "scr0002.vbc", "scr0003.vbc", "scr0004.vbc"):
                 self.assertIn(name.lower(), scripts)
 
-    def test_song_folder_is_complete(self):
-        song = os.path.join(self.game, "Song", "QL01")
-        self.assertTrue(os.path.isfile(os.path.join(song, "song.ogg")))
-        chart_set = self.source_names(os.path.join("Song", "QL01", "song.pak"), os.path.join("Song", "QL01", "song"))
-        for name in ("SONG.ID", "Song.txt", "Anime_cn.txt"):
-            self.assertIn(name.lower(), chart_set)
-        keys = self.source_names(os.path.join("Song", "QL01", "key.pak"), os.path.join("Song", "QL01", "key"))
-        # Every file of the key source is decoded as a key sound: nothing else may be there.
-        self.assertTrue(keys)
-        self.assertTrue(all(name.endswith(".ogg") for name in keys))
+    def test_song_folders_are_complete(self):
+        for tag, sets in (("QL01", ["song"]), ("QL02", ["song", "event"]), ("QL03", ["song"])):
+            with self.subTest(song=tag):
+                song = os.path.join(self.game, "Song", tag)
+                self.assertTrue(os.path.isfile(os.path.join(song, "song.ogg")))
+                for chart_set in sets:
+                    names = self.source_names(os.path.join("Song", tag, chart_set + ".pak"),
+                                              os.path.join("Song", tag, chart_set))
+                    for name in ("SONG.ID", "Song.txt", "Anime_cn.txt", "curtain_cn.png"):
+                        self.assertIn(name.lower(), names)
+                keys = self.source_names(os.path.join("Song", tag, "key.pak"), os.path.join("Song", tag, "key"))
+                # Every file of the key source is decoded as a key sound: nothing else may be there.
+                self.assertTrue(keys)
+                self.assertTrue(all(name.endswith(".ogg") for name in keys))
+
+    def test_opening_movie_is_in_the_game_folder(self):
+        self.assertTrue(os.path.isfile(os.path.join(self.game, "QLOP_Cn.wmv")))
 
     def test_archives_verify(self):
         packs = sorted(os.path.relpath(os.path.join(base, n), self.game)

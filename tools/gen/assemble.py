@@ -6,7 +6,8 @@
 Files of every group's <archive> folder go into that archive: "Game", "Game_Cn" and "Script_Cn"
 become the pack archives Game.pak, Game_Cn.pak and Script_Cn.pak when `lucent-tool pack create`
 works, and otherwise the plain folders Game_Pak, Game_Cn_Pak and Script_Cn_Pak, which the engine
-mounts when the archives are missing. "BGM" is always a plain folder. An archive is only rebuilt
+mounts when the archives are missing. "BGM" is always a plain folder; "Root" files go into the
+game folder itself. An archive is only rebuilt
 when the files that go into it changed.
 """
 import argparse
@@ -29,6 +30,7 @@ ARCHIVES = {
     "EvCG_Cn": ("EvCG_Cn.pak", "EvCG_Cn_Pak"),
     "EvSE": ("EvSE.pak", "EvSE_Pak"),
     "BGM": None,
+    "Root": None,  # plain files of the game folder itself (the opening movie)
 }
 # Voice archives "Voice_evNNN" become Voice/evNNN.pak; the engine has no folder form for them.
 VOICE_PREFIX = "Voice_ev"
@@ -53,6 +55,8 @@ def forms_of(archive):
 
 
 def plain_folder(archive):
+    if archive == "Root":
+        return ""
     match = SONG_PLAIN.match(archive)
     return f"Song/{match.group(1)}" if match else archive
 ALWAYS_PRESENT = ("Game", "Game_Cn", "Script_Cn", "BGM")

@@ -1,5 +1,6 @@
 """Event pictures (the album's pictures): an umbrella in the rain, the concert, the empty hall,
-a harbour panorama twice as wide as the screen and a lighthouse twice as tall."""
+a harbour panorama twice as wide as the screen, a lighthouse twice as tall, and the two encores
+(a duet under one light, four players bowing)."""
 import math
 
 import numpy as np
@@ -119,6 +120,66 @@ def empty_hall(rng):
     return _over(rgb, _paint(w, h, draw))
 
 
+def duet(rng):
+    """The encore for two: piano and violin alone in one warm cone of light."""
+    w, h = 1280, 720
+    rgb = art.vertical_gradient(w, h, [(0, (6, 6, 14)), (1, (20, 14, 22))])
+    ys, xs = art.grid(w, h)
+    cone = np.clip(1 - np.abs(xs - 640) / (40 + ys * 0.42), 0, 1) * (ys < 580)
+    rgb = art.add_light(rgb, (255, 220, 170), cone ** 1.6 * 0.45)
+    rgb = art.add_light(rgb, (255, 214, 160), np.exp(-(((xs - 640) / 260) ** 2 + ((ys - 580) / 30) ** 2)) * 0.7)
+
+    def draw(d, s):
+        d.rectangle([0, 580 * s, 1280 * s, 720 * s], fill=(40, 26, 26, 255))
+        # The grand piano, lid open, and the pianist.
+        d.polygon([(470 * s, 470 * s), (700 * s, 470 * s), (760 * s, 500 * s), (700 * s, 520 * s),
+                   (470 * s, 520 * s)], fill=(12, 10, 14, 255))
+        d.polygon([(480 * s, 470 * s), (690 * s, 360 * s), (700 * s, 470 * s)], fill=(20, 16, 22, 255))
+        for x in (490, 690, 740):
+            d.rectangle([x * s, 520 * s, (x + 8) * s, 580 * s], fill=(12, 10, 14, 255))
+        d.ellipse([430 * s, 400 * s, 470 * s, 444 * s], fill=(24, 20, 28, 255))
+        d.rounded_rectangle([414 * s, 440 * s, 486 * s, 560 * s], radius=22 * s, fill=(24, 20, 28, 255))
+        # The violinist, standing, her scarf the only colour on stage.
+        d.ellipse([802 * s, 360 * s, 846 * s, 408 * s], fill=(154, 74, 54, 255))
+        d.rounded_rectangle([790 * s, 404 * s, 860 * s, 580 * s], radius=24 * s, fill=(239, 228, 210, 255))
+        d.rounded_rectangle([796 * s, 404 * s, 856 * s, 424 * s], radius=8 * s, fill=(200, 70, 78, 255))
+        d.polygon([(846 * s, 408 * s), (900 * s, 392 * s), (906 * s, 404 * s), (850 * s, 424 * s)], fill=(110, 50, 30, 255))
+        d.line([(860 * s, 360 * s), (930 * s, 440 * s)], fill=(230, 220, 200, 255), width=2 * s)
+    rgb = _over(rgb, _paint(w, h, draw))
+    return _bokeh(rgb, rng, 60, [(255, 226, 170), (255, 200, 200)], (0, 300), (1.5, 3.5), 0.6)
+
+
+def curtain_call(rng):
+    """The encore for four: the players bowing in a row, the hall lit and streamers falling."""
+    w, h = 1280, 720
+    rgb = art.vertical_gradient(w, h, [(0, (40, 24, 44)), (0.7, (90, 50, 60)), (1, (40, 24, 30))])
+    ys, xs = art.grid(w, h)
+    rgb = art.add_light(rgb, (255, 226, 180), np.exp(-(((xs - 640) / 520) ** 2 + ((ys - 540) / 90) ** 2)) * 0.7)
+
+    def draw(d, s):
+        d.rectangle([0, 560 * s, 1280 * s, 720 * s], fill=(80, 50, 40, 255))
+        # The red curtain drawn aside at both edges.
+        for x0, x1 in ((0, 160), (1120, 1280)):
+            d.rectangle([x0 * s, 0, x1 * s, 580 * s], fill=(150, 30, 44, 255))
+            for k in range(x0 + 20, x1, 36):
+                d.line([(k * s, 0), (k * s, 580 * s)], fill=(110, 20, 34, 255), width=6 * s)
+        # Four figures bowing: heads low, in the colours of the cast.
+        for cx, hair, coat in ((370, (192, 138, 82), (240, 160, 72)), (540, (154, 74, 54), (239, 228, 210)),
+                               (730, (40, 36, 50), (70, 80, 120)), (900, (42, 38, 54), (52, 64, 106))):
+            d.rounded_rectangle([(cx - 40) * s, 430 * s, (cx + 40) * s, 560 * s], radius=26 * s, fill=coat + (255,))
+            d.ellipse([(cx - 4) * s, 408 * s, (cx + 44) * s, 454 * s], fill=hair + (255,))
+    rgb = _over(rgb, _paint(w, h, draw))
+    streamers = Image.new("RGB", (w, h))
+    d = ImageDraw.Draw(streamers)
+    colours = [(255, 210, 120), (140, 210, 240), (240, 150, 170), (250, 250, 240)]
+    for _ in range(160):
+        x, y = rng.uniform(0, w), rng.uniform(0, 520)
+        c = colours[int(rng.integers(len(colours)))]
+        a = rng.uniform(0, math.pi)
+        d.line([(x, y), (x + 12 * math.cos(a), y + 12 * math.sin(a))], fill=c, width=3)
+    return np.maximum(rgb, art.from_image(streamers) * 0.9)
+
+
 def harbour(rng, w=2560, h=720):
     """A night harbour panorama: the town on the left, the sea and the lighthouse on the right."""
     rgb = art.vertical_gradient(w, h, [(0, (8, 12, 34)), (0.55, (30, 34, 76)), (0.68, (120, 84, 120)), (1, (20, 24, 50))])
@@ -199,6 +260,38 @@ def lighthouse_tall(rng):
     return art.add_light(rgb, (255, 200, 130), art.radial_glow(w, h, 640, 1200, 500, 2.2) * 0.5)
 
 
+THUMB_W, THUMB_H = 208, 120
+
+
+def album_thumbnail(picture, theme, title):
+    """The album's thumbnail: the first screen of its first picture with its title beneath."""
+    screen = picture.convert("RGB").crop((0, 0, 1280, 720))
+    small = screen.resize((213, 120), Image.LANCZOS).crop((2, 0, 2 + THUMB_W, THUMB_H))
+    rgb = art.from_image(small)
+    ys, _ = art.grid(THUMB_W, THUMB_H)
+    rgb = art.blend(rgb, theme.shadow, art.smoothstep(80, 120, ys) * 0.75)
+    words = art.text_mask(THUMB_W, THUMB_H, title, art.FONT_CN, 15, (THUMB_W / 2, 106), anchor="mm", spacing=2)
+    return art.to_image(art.blend(rgb, theme.ink, words))
+
+
+def album_table(albums):
+    """AlbumTbl.csv: album number, then its picture numbers (a marker column comes first, since
+    a data row's first field starts with "#")."""
+    lines = ["ROW,#ALBUM,#P1,#P2,#P3,#P4,#P5,#P6,#P7,#P8"]
+    lines += ["#," + ",".join(str(n) for n in [album] + pictures) for album, _, pictures in albums]
+    return "\r\n".join(lines + ["!"]) + "\r\n"
+
+
+def albums_of(theme):
+    """[(album, title, [picture numbers])] from texts.ini [album] (number = title | pictures)."""
+    out = []
+    for key, value in theme.texts["album"].items():
+        if key.isdigit():
+            title, pictures = value.split("|")
+            out.append((int(key), title.strip(), [int(p) for p in pictures.split(",")]))
+    return sorted(out)
+
+
 def generate(demo_dir, out_dir, tool=""):
     from .sources import Theme
     theme = Theme(demo_dir)
@@ -208,3 +301,12 @@ def generate(demo_dir, out_dir, tool=""):
     write_png(f"{bg}/bg502.png", art.to_image(empty_hall(np.random.default_rng(502))))
     write_png(f"{bg}/bg503.png", art.to_image(harbour(np.random.default_rng(503))))
     write_png(f"{bg}/bg504.png", art.to_image(lighthouse_tall(np.random.default_rng(504))))
+    write_png(f"{bg}/bg505.png", art.to_image(duet(np.random.default_rng(505))))
+    write_png(f"{bg}/bg506.png", art.to_image(curtain_call(np.random.default_rng(506))))
+    # The album: one thumbnail per album (AlbumEvNN.png, NN = album + 1) and the table.
+    albums = albums_of(theme)
+    for album, title, pictures in albums:
+        first = Image.open(f"{bg}/bg{pictures[0]:03d}.png")
+        write_png(f"{out_dir}/Game/AlbumEv{album + 1:02d}.png", album_thumbnail(first, theme, title))
+    with open(f"{out_dir}/Game/AlbumTbl.csv", "w", encoding="utf-8", newline="") as table:
+        table.write(album_table(albums))

@@ -204,6 +204,8 @@ def generate(demo_dir, out_dir, tool=""):
     cast = load_ini(demo_dir, "art/characters.ini")
     eyes, mouths = [], []
     for section in cast.sections():
+        if not section.isdigit():
+            continue  # a speaking part without a picture on stage
         number = int(section)
         look = cast[section]
         write_png(f"{out_dir}/EvCG/chr{number:03d}.png", portrait(look))

@@ -95,8 +95,7 @@ def generate(demo_dir, out_dir, tool=""):
     for name, key in (("DlgBtnYes", "yes"), ("DlgBtnNo", "no")):
         write_png(f"{out_dir}/Game/{name}.png", button(theme, texts[key]))
         write_anm(f"{out_dir}/Game/{name}.anm", 3, sequences)
-    for name in ("DlgMesExit", "DlgMesOverwrite", "DlgMesTitle", "DlgMesReset", "DlgMesAskJump",
-                 "DlgMesCantJump"):
+    for name in (key for key in texts if key.startswith("DlgMes")):
         write_png(f"{out_dir}/Game_Cn/{name}.png", message(theme, texts[name]))
     for number, value in theme.texts["places"].items():
         name, reading = (part.strip() for part in value.split("|"))

@@ -5,6 +5,7 @@ Flat shapes are painted with PIL at twice the size and reduced (clean edges, fas
 atmosphere and reflections are added afterwards on arrays. A picture group of ten holds the
 times of day: NN0 day, NN1 evening, NN2 night, NN4 the overcast (rainy) day.
 """
+import math
 import os
 
 import numpy as np
@@ -267,6 +268,46 @@ def room(rng):
     return rgb
 
 
+def backstage(rng):
+    """The wings of the stage: ropes, a rack of music stands, and the stage light beyond the
+    curtain edge. Answers the still picture and the mask of the gap the stage light comes through."""
+    rgb = art.vertical_gradient(W, H, [(0, (16, 14, 22)), (0.75, (30, 24, 30)), (0.75, (44, 34, 32)), (1, (30, 24, 24))])
+    layer, d = _canvas()
+    # The curtain edge on the right, the gap between it and the wall glowing.
+    d.rectangle([880 * S, 0, 1000 * S, 560 * S], fill=(120, 26, 40, 255))
+    for k in range(884, 1000, 22):
+        d.line([(k * S, 0), (k * S, 560 * S)], fill=(90, 18, 30, 255), width=5 * S)
+    # Ropes and counterweights.
+    for x in (120, 170, 220):
+        d.line([(x * S, 0), (x * S, 460 * S)], fill=(150, 130, 100, 255), width=3 * S)
+        d.rectangle([(x - 8) * S, 460 * S, (x + 8) * S, 500 * S], fill=(60, 56, 60, 255))
+    # Music stands, an instrument case and a chair.
+    for x in (360, 430, 500):
+        d.line([(x * S, 400 * S), (x * S, 560 * S)], fill=(20, 18, 22, 255), width=4 * S)
+        d.polygon([((x - 34) * S, 360 * S), ((x + 34) * S, 360 * S), ((x + 30) * S, 404 * S), ((x - 30) * S, 404 * S)],
+                  fill=(28, 26, 30, 255))
+    d.rounded_rectangle([560 * S, 470 * S, 780 * S, 560 * S], radius=30 * S, fill=(50, 40, 52, 255))
+    d.rectangle([620 * S, 500 * S, 660 * S, 520 * S], fill=(180, 150, 90, 255))
+    rgb = _over(rgb, _reduce(layer))
+    ys, xs = art.grid(W, H)
+    gap = np.clip(1 - np.abs(xs - 1040) / 40, 0, 1) * (ys < 560)
+    return rgb, gap
+
+
+def backstage_frames(still, gap, rng, frames=4):
+    """The stage lights beyond the curtain change colour and brightness: one frame per step."""
+    ys, xs = art.grid(W, H)
+    spill = np.exp(-(((xs - 1040) / 260) ** 2 + ((ys - 560) / 60) ** 2))
+    colours = [(255, 220, 160), (255, 170, 190), (170, 200, 255), (255, 236, 190)]
+    out = []
+    for k in range(frames):
+        level = 0.55 + 0.35 * math.sin(2 * math.pi * k / frames) ** 2
+        rgb = art.add_light(still, colours[k % len(colours)], gap * level)
+        rgb = art.add_light(rgb, colours[k % len(colours)], spill * level * 0.35)
+        out.append(rgb)
+    return out
+
+
 def chapter_card(theme, title, subtitle):
     rgb = art.vertical_gradient(W, H, [(0, (12, 12, 30)), (1, (30, 22, 48))])
     rgb = art.add_light(rgb, theme.rose, art.radial_glow(W, H, W / 2, H / 2, 640, 2.5) * 0.25)
@@ -308,11 +349,17 @@ def generate(demo_dir, out_dir, tool=""):
     write_png(f"{bg}/bg020.png", art.to_image(room(np.random.default_rng(20))))
     write_png(f"{bg}/bg030.png", art.to_image(park("day", False, np.random.default_rng(30))))
     write_png(f"{bg}/bg034.png", art.to_image(park("overcast", True, np.random.default_rng(30))))
+    # The wings of the stage: a still, and animation variant a (four frames of changing light).
+    still, gap = backstage(np.random.default_rng(40))
+    frames = backstage_frames(still, gap, np.random.default_rng(41))
+    write_png(f"{bg}/bg040.png", art.to_image(frames[0]))
+    write_png(f"{bg}/an040a.png", art.to_image(np.vstack(frames)))
     # Rain animations of picture 14, variants a-d: two frames each, changing every few updates.
     with open(f"{out_dir}/Game/BGAnime.csv", "w", encoding="utf-8", newline="\r\n") as table:
         table.write("ROW,#PIC,#VAR,#FRAMES,#WAIT\n")
         for letter, wait in zip("abcd", (8, 6, 4, 3)):
             table.write(f"#,14,{letter},2,{wait}\n")
+        table.write("#,40,a,4,12\n")
         table.write("!\n")
     card = theme.texts["chapter_card"]
     chapter = chapter_card(theme, card["title"], card["subtitle"])

@@ -61,14 +61,27 @@ def pluck(f, length, vel, rng):
                      [0.5 / k ** 0.7 for k in harmonics], attack=0.002)
 
 
+_PAD_TABLE = 4096
+
+
+def _periodic(f, t, harmonics):
+    """sum of a * sin(2 pi k f t + p) over (k, a, p), read from a one-period table: the same
+    wave as the sum of sines, for a fraction of their cost."""
+    x = np.arange(_PAD_TABLE) / _PAD_TABLE
+    table = sum(a * np.sin(2 * math.pi * k * x + p) for k, a, p in harmonics)
+    table = np.append(table, table[0])
+    pos = np.mod(f * t, 1.0) * _PAD_TABLE
+    i = pos.astype(np.int64)
+    frac = pos - i
+    return table[i] * (1 - frac) + table[i + 1] * frac
+
+
 def pad(f, length, vel, rng):
     t = _t(length + 0.8)
     out = np.zeros_like(t)
     for detune, phase in ((0.997, 0.0), (1.0, 1.3), (1.003, 2.1)):
-        for k in range(1, 7):
-            if f * k > RATE / 2.5:
-                break
-            out += (1.0 / k ** 1.6) * np.sin(2 * math.pi * f * detune * k * t + phase * k)
+        harmonics = [(k, 1.0 / k ** 1.6, phase * k) for k in range(1, 7) if f * k <= RATE / 2.5]
+        out += _periodic(f * detune, t, harmonics)
     swell = np.clip(t / 0.5, 0, 1) * np.clip((length + 0.8 - t) / 0.8, 0, 1)
     return out * swell / 3.0
 

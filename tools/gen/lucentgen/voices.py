@@ -11,6 +11,7 @@ import tempfile
 
 import numpy as np
 
+from . import work
 from .files import write_ogg
 from .sources import SourceError, load_ini
 
@@ -20,13 +21,17 @@ LINE_RE = re.compile(r'^\s*([A-Za-z_]\w*)\s+"((?:[^"\\]|\\.)*)"\s*(#.*)?$')
 SPOKEN_VALUES = {"hero": "陆远", "ensemble": "雨后和弦", "years_away": "三"}
 
 
-def voiced_lines(story_dir):
-    """[(voice number, speaker, text)] in story order."""
+def voiced_lines(story_dir, speakers=()):
+    """[(voice number, speaker, text)] in story order. Every dialogue line of one of `speakers`
+    must follow a `Voice N` line: those characters speak all their lines."""
     lines = []
     for path in sorted(glob.glob(os.path.join(story_dir, "**", "*.lus"), recursive=True)):
         with open(path, encoding="utf-8") as handle:
             source = handle.read().splitlines()
         for index, text in enumerate(source):
+            spoken = LINE_RE.match(text)
+            if spoken and spoken.group(1) in speakers and not (index and VOICE_RE.match(source[index - 1])):
+                raise SourceError(f"{path}:{index + 1}: a line of {spoken.group(1)} without a Voice line before it")
             match = VOICE_RE.match(text)
             if not match:
                 continue
@@ -57,18 +62,24 @@ def speak(text, voice, pitch, speed):
     return pcm.astype(np.float64) / 32768.0, rate
 
 
+def speak_line(job):
+    """One voice file: the line spoken, normalised, written as Ogg."""
+    number, text, voice_cfg, out_dir = job
+    samples, rate = speak(readable(text), voice_cfg["voice"], voice_cfg["pitch"], voice_cfg["speed"])
+    peak = float(np.max(np.abs(samples))) or 1.0
+    archive = f"Voice_ev{number // 1000:03d}"
+    write_ogg(f"{out_dir}/{archive}/{number % 1000000:06d}.ogg", samples * (0.8 / peak), rate, quality=2)
+
+
 def generate(demo_dir, out_dir, tool=""):
     cast = load_ini(demo_dir, "art/characters.ini")
-    voices = {cast[s]["speaker"]: cast[s] for s in cast.sections() if "speaker" in cast[s]}
-    seen = set()
-    for number, speaker, text in voiced_lines(os.path.join(demo_dir, "story")):
+    voices = {cast[s]["speaker"]: dict(cast[s]) for s in cast.sections() if "speaker" in cast[s]}
+    seen, jobs = set(), []
+    for number, speaker, text in voiced_lines(os.path.join(demo_dir, "story"), set(voices)):
         if number in seen:
             raise SourceError(f"voice {number} is used twice")
         seen.add(number)
         if speaker not in voices:
             raise SourceError(f"voice {number}: no voice for the speaker {speaker!r} in art/characters.ini")
-        voice_cfg = voices[speaker]
-        samples, rate = speak(readable(text), voice_cfg["voice"], voice_cfg["pitch"], voice_cfg["speed"])
-        peak = float(np.max(np.abs(samples))) or 1.0
-        archive = f"Voice_ev{number // 1000:03d}"
-        write_ogg(f"{out_dir}/{archive}/{number % 1000000:06d}.ogg", samples * (0.8 / peak), rate, quality=2)
+        jobs.append((number, text, voices[speaker], out_dir))
+    work.each(speak_line, jobs)
