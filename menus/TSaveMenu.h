@@ -1,0 +1,124 @@
+// Menus: the save and load screen. 99 slots shown ten rows at a time with the stored game's
+// calendar and the file's time, a scroll bar, the Save or Load button and Close. The menu writes
+// and reads the slots itself and reports 5 (saved or loaded) or 6 (closed) to whoever opened it.
+// Pictures besides the form's: the backgrounds "SaveSaveScreen.png" and "SaveLoadScreen.png".
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "engine/ui/LuEvent.h"
+#include "game/host/TGameUnit.h"
+
+class LuFileSystem;
+class TMenuConfirm;
+
+class TSaveMenu : public TGameUnit, public TOverlayScreen {
+public:
+    static constexpr int32_t kSlots = 99;
+    static constexpr int32_t kRows = 10;
+    static constexpr int32_t kLastTop = kSlots - kRows;   // 89
+    enum Mode : int32_t { kSaveMode = 0, kLoadMode = 1 };
+    enum Result : int32_t { kDone = 5, kClosed = 6 };
+
+    // What one slot shows; filled when its row is first shown after Prepare.
+    struct SlotRecord {
+        bool read = false;
+        bool exists = false;     // the file is there and decodes
+        bool damaged = false;    // a file is there but cannot be loaded
+        int32_t month = 0, day = 0, hour = 0, minute = 0;
+        int32_t year = 0, fileMonth = 0, fileDay = 0, fileHour = 0, fileMinute = 0;
+    };
+
+    // Takes back the first row shown when the menu was last destroyed.
+    explicit TSaveMenu(TUnitHost& host);
+    // Keeps the first row shown for the next menu of this run.
+    ~TSaveMenu() override;
+
+    // Start: pictures, fonts, listeners; the screen is put on the root panel hidden.
+    bool Initialize() override;
+    // Stop: releases every picture and the text lines.
+    void Finish() override;
+    LuDisplayPanel* UnitPanel() override;
+    const char* TraceName() const override { return "save"; }
+
+    // TOverlayScreen: Open prepares the mode and shows the screen; Close hides it and releases
+    // the background.
+    LuDisplayPanel* ScreenPanel() override { return UnitPanel(); }
+    void Open(int32_t mode) override;
+    void Close() override;
+    void SetResultCallback(ResultCallback callback) override { callback_ = std::move(callback); }
+    // Steps a question or notice that is open (its frame and the keys of the host's input).
+    void Frame(int32_t pulses) override;
+
+    // The dialog that confirms an overwrite or a load and tells of a failed save (none: no
+    // questions are asked, and a damaged file is never overwritten).
+    void SetConfirm(TMenuConfirm* confirm) { confirm_ = confirm; }
+
+    // Clears the slot cache and the selection, sets the mode's background and buttons, refreshes.
+    void Prepare(int32_t mode);
+    void Refresh();
+    void SelectSlot(int32_t slot);
+    // The action button: saves into or loads from the selected slot (after any confirmation).
+    void Execute();
+    void ScrollTo(int32_t top);
+
+    int32_t Mode() const { return mode_; }
+    int32_t TopSlot() const { return topSlot_; }
+    int32_t SelectedSlot() const { return selectedSlot_; }
+    const SlotRecord& Slot(int32_t slot) const { return slots_.at(slot); }
+    // Panels the tests and the owner look at.
+    LuStdPanel* Row(int32_t row) const { return rows_.at(row).get(); }
+    LuStdText* SaveInfo(int32_t row) const { return saveInfo_.at(row).get(); }
+    LuStdText* FileInfo(int32_t row) const { return fileInfo_.at(row).get(); }
+    LuStdButton* ActionButton() const;
+    LuStdButton* CloseButton() const { return closeButton_.get(); }
+    LuStdButton* UpButton() const { return upButton_.get(); }
+    LuStdButton* DownButton() const { return downButton_.get(); }
+    LuStdPanel* ScrollBack() const { return scrollBack_.get(); }
+    LuStdButton* ScrollBar() const { return scrollBar_.get(); }
+    LuStdPanel* Light() const { return light_.get(); }
+
+private:
+    void ReadSlot(int32_t slot);
+    void ShowRow(int32_t row);
+    void Report(int32_t result);
+    void WriteSelected();
+    void LoadSelected();
+    void Notice(int32_t message);
+    int32_t TopFromPointer(int32_t y) const;
+
+    void SaveDataMouseDown(LuMouseDownEvent* event, bool* handled);
+    void SaveMenuMouseWheel(LuMouseWheelEvent* event, bool* handled);
+    void UpButtonClick(LuMouseClickEvent* event, bool* handled);
+    void DownButtonClick(LuMouseClickEvent* event, bool* handled);
+    void ScrollBackMouseDown(LuMouseDownEvent* event, bool* handled);
+    void ScrollBackMouseMove(LuMouseMoveEvent* event, bool* handled);
+    void ScrollBarMouseDown(LuMouseDownEvent* event, bool* handled);
+    void ScrollBarMouseMove(LuMouseMoveEvent* event, bool* handled);
+    void ActionButtonClick(LuMouseClickEvent* event, bool* handled);
+    void CloseButtonClick(LuMouseClickEvent* event, bool* handled);
+
+    std::unique_ptr<LuStdPanel> root_;
+    std::unique_ptr<LuStdPanel> light_;
+    std::array<std::unique_ptr<LuStdPanel>, kRows> rows_;
+    std::array<std::unique_ptr<LuStdText>, kRows> saveInfo_;
+    std::array<std::unique_ptr<LuStdText>, kRows> fileInfo_;
+    std::unique_ptr<LuStdButton> upButton_;
+    std::unique_ptr<LuStdButton> downButton_;
+    std::unique_ptr<LuStdPanel> scrollBack_;
+    std::unique_ptr<LuStdButton> scrollBar_;
+    std::unique_ptr<LuStdButton> saveButton_;
+    std::unique_ptr<LuStdButton> loadButton_;
+    std::unique_ptr<LuStdButton> closeButton_;
+    std::array<SlotRecord, kSlots> slots_{};
+    LuFileSystem* resFiles_ = nullptr;
+    TMenuConfirm* confirm_ = nullptr;
+    ResultCallback callback_;
+    bool started_ = false;
+    int32_t mode_ = kSaveMode;
+    int32_t topSlot_ = 0;
+    int32_t selectedSlot_ = -1;
+    int32_t lastResult_ = kClosed;
+};

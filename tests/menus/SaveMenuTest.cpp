@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include <sys/resource.h>
+
+#include "MenuTestSupport.h"
+#include "game/host/TPlayTrace.h"
+#include "menus/TMenuConfirm.h"
+#include "menus/TSaveMenu.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes ReadBytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// A dialog that answers every question with a fixed reply at once.
+struct AnsweringConfirm : TMenuConfirm {
+    explicit AnsweringConfirm(bool reply) : reply(reply) {}
+    bool IsIdle() const override { return true; }
+    bool Ask(int32_t /*layout*/, int32_t message, Answer answer) override
+    {
+        asked.push_back(message);
+        answer(reply);
+        return true;
+    }
+    bool reply;
+    std::vector<int32_t> asked;
+};
+
+// Lowers the largest file this process may write, so a save fails as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        ::signal(SIGXFSZ, previous_);
+    }
+
+private:
+    struct rlimit saved_ {};
+    sighandler_t previous_ = SIG_DFL;
+};
+
+class SaveMenuTest : public ::testing::Test {
+protected:
+    SaveMenuTest()
+    {
+        rig.Picture("SaveSaveScreen.png", 64, 64);
+        rig.Picture("SaveLoadScreen.png", 64, 64);
+        rig.Picture("SaveSelect.png", 493, 53);
+        rig.Picture("SaveScrollUp.png", 28, 28, 4);
+        rig.Picture("SaveScrollDown.png", 28, 28, 4);
+        rig.Picture("SaveScrollBar.png", 28, 146, 2);
+        for (const char* name : {"SaveSaveBtn.png", "SaveLoadBtn.png", "SaveCloseBtn.png"})
+            rig.Picture(name, 104, 36, 4);
+        rig.Mount();
+        menu = std::make_unique<TSaveMenu>(rig.host);
+        EXPECT_TRUE(menu->Initialize());
+        menu->SetResultCallback([this](int32_t r) { results.push_back(r); });
+        menu->ScrollTo(0);
+    }
+
+    void Played(int seed)
+    {
+        TGameState& s = rig.host.state;
+        ResetGameState(s);
+        s.waitKind = 1;
+        s.sceneFlags[3] = static_cast<uint8_t>(0x5A + seed);
+        s.sceneVars[63] = -12345 - seed;
+        std::strcpy(s.strVars[2], "lantern");
+        s.month = static_cast<uint8_t>(3 + seed);
+        s.day = 14;
+        s.hour = 21;
+        s.minute = 5;
+        std::strcpy(s.sceneName, "harbour_night");
+        s.scriptNumber = 12;
+        s.pc = 4096;
+        rig.host.sceneStart = s;
+        rig.host.sceneStart.pc = 64;
+    }
+
+    // Brings slot n (0-based) into view page by page with the down button and clicks its row.
+    void ClickSlot(int32_t slot)
+    {
+        while (slot >= menu->TopSlot() + TSaveMenu::kRows)
+            rig.ClickPanel(*menu->DownButton());
+        while (slot < menu->TopSlot())
+            rig.ClickPanel(*menu->UpButton());
+        rig.ClickPanel(*menu->Row(slot - menu->TopSlot()));
+    }
+
+    std::filesystem::path SlotFile(int32_t number) const
+    {
+        return rig.host.saveFiles.SlotPath(number);
+    }
+
+    MenuRig rig;
+    std::unique_ptr<TSaveMenu> menu;
+    std::vector<int32_t> results;
+};
+
+TEST_F(SaveMenuTest, SaveThenLoadSlot37RestoresTheExactState)
+{
+    PlayTrace().OpenInMemory();
+    Played(1);
+    const TGameState savedLive = rig.host.state;
+    const TGameState savedStart = rig.host.sceneStart;
+
+    menu->Open(TSaveMenu::kSaveMode);
+    EXPECT_FALSE(menu->ActionButton()->Enabled());
+    rig.host.root.MouseWheel(-120, 0, 600, 300, nullptr);   // the wheel scrolls one row
+    EXPECT_EQ(menu->TopSlot(), 1);
+    menu->ScrollTo(30);                                      // the fourth page of ten: slots 31..40
+    rig.ClickPanel(*menu->Row(6));
+    EXPECT_EQ(menu->SelectedSlot(), 36);
+    EXPECT_TRUE(menu->ActionButton()->Enabled());
+    EXPECT_TRUE(menu->Light()->IsVisible());
+    EXPECT_EQ(menu->Light()->Y(), 6 * 38 + 147);
+    rig.ClickPanel(*menu->ActionButton());
+    ASSERT_EQ(results, std::vector<int32_t>{TSaveMenu::kDone});
+    EXPECT_TRUE(std::filesystem::is_regular_file(SlotFile(37)));
+    EXPECT_EQ(menu->SaveInfo(6)->Text().Str(), "37  4/14 21:05");
+    EXPECT_TRUE(menu->FileInfo(6)->IsVisible());
+    menu->Close();
+
+    Played(5);   // the game moves on
+    menu->Open(TSaveMenu::kLoadMode);
+    EXPECT_EQ(menu->TopSlot(), 30) << "the list reopens where it was";
+    rig.ClickPanel(*menu->Row(5));   // slot 36 is empty: nothing is selected in load mode
+    EXPECT_EQ(menu->SelectedSlot(), -1);
+    EXPECT_FALSE(menu->ActionButton()->Enabled());
+    rig.ClickPanel(*menu->Row(6));
+    rig.ClickPanel(*menu->ActionButton());
+    ASSERT_EQ(results, (std::vector<int32_t>{TSaveMenu::kDone, TSaveMenu::kDone}));
+    EXPECT_EQ(std::memcmp(&rig.host.state, &savedLive, sizeof(TGameState)), 0);
+    EXPECT_EQ(std::memcmp(&rig.host.sceneStart, &savedStart, sizeof(TGameState)), 0);
+    menu->Close();
+
+    const std::string trace = PlayTrace().MemoryText();
+    PlayTrace().Close();
+    EXPECT_NE(trace.find("\"save\""), std::string::npos) << trace;
+    EXPECT_NE(trace.find("\"slot\":37"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("\"load\""), std::string::npos) << trace;
+}
+
+TEST_F(SaveMenuTest, ScrollingKeepsTheSelectionAndStaysInRange)
+{
+    menu->Open(TSaveMenu::kSaveMode);
+    ClickSlot(2);
+    for (int i = 0; i < 120; ++i)
+        rig.ClickPanel(*menu->DownButton());
+    EXPECT_EQ(menu->TopSlot(), 89);
+    EXPECT_EQ(menu->SaveInfo(9)->Text().Str(), "99");
+    EXPECT_EQ(menu->SelectedSlot(), 2);
+    EXPECT_FALSE(menu->Light()->IsVisible());
+    EXPECT_EQ(menu->ScrollBar()->Y(), 169);
+    // A press high on the track goes back to the top; the highlight shows again.
+    int32_t x = 10, y = 5;
+    menu->ScrollBack()->LocalToScreen(x, y);
+    rig.Click(x, y);
+    EXPECT_EQ(menu->TopSlot(), 0);
+    EXPECT_TRUE(menu->Light()->IsVisible());
+    // The middle of the track: (157 - 73) x 89 / 169 = 44.
+    x = 10, y = 157;
+    menu->ScrollBack()->LocalToScreen(x, y);
+    rig.host.root.MouseDown(0, 0, x, y);
+    EXPECT_EQ(menu->TopSlot(), 44);
+    rig.host.root.MouseUp(0, 0, x, y);
+}
+
+TEST_F(SaveMenuTest, CloseReportsSixAndClearsTheSelection)
+{
+    menu->Open(TSaveMenu::kSaveMode);
+    ClickSlot(0);
+    rig.ClickPanel(*menu->CloseButton());
+    EXPECT_EQ(results, std::vector<int32_t>{TSaveMenu::kClosed});
+    EXPECT_EQ(menu->SelectedSlot(), -1);
+}
+
+TEST_F(SaveMenuTest, OverwriteAsksAndNoKeepsTheFile)
+{
+    Played(0);
+    ASSERT_TRUE(rig.host.saveFiles.SaveSlot(3, rig.host.state, rig.host.sceneStart));
+    const Bytes before = ReadBytes(SlotFile(3));
+    AnsweringConfirm no(false);
+    menu->SetConfirm(&no);
+    Played(2);
+    menu->Open(TSaveMenu::kSaveMode);
+    ClickSlot(2);
+    rig.ClickPanel(*menu->ActionButton());
+    EXPECT_EQ(no.asked, std::vector<int32_t>{TMenuConfirm::kOverwrite});
+    EXPECT_TRUE(results.empty());
+    EXPECT_EQ(ReadBytes(SlotFile(3)), before);
+
+    AnsweringConfirm yes(true);
+    menu->SetConfirm(&yes);
+    rig.ClickPanel(*menu->ActionButton());
+    EXPECT_EQ(results, std::vector<int32_t>{TSaveMenu::kDone});
+    EXPECT_NE(ReadBytes(SlotFile(3)), before);
+}
+
+TEST_F(SaveMenuTest, TruncatedSlotShowsEmptyAndIsNeverOverwrittenUnasked)
+{
+    Played(0);
+    ASSERT_TRUE(rig.host.saveFiles.SaveSlot(5, rig.host.state, rig.host.sceneStart));
+    Bytes bytes = ReadBytes(SlotFile(5));
+    bytes.resize(bytes.size() / 2);
+    {
+        std::ofstream out(SlotFile(5), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    menu->Open(TSaveMenu::kLoadMode);
+    EXPECT_EQ(menu->SaveInfo(4)->Text().Str(), " 5");
+    EXPECT_FALSE(menu->FileInfo(4)->IsVisible());
+    EXPECT_TRUE(menu->Slot(4).damaged);
+    ClickSlot(4);
+    EXPECT_EQ(menu->SelectedSlot(), -1) << "a damaged slot cannot be loaded";
+    menu->Close();
+
+    // Saving over it with nobody to ask keeps the file; with a dialog it asks even though
+    // overwrite questions are switched off.
+    rig.host.config.saveConfirm = false;
+    menu->Open(TSaveMenu::kSaveMode);
+    ClickSlot(4);
+    rig.ClickPanel(*menu->ActionButton());
+    EXPECT_TRUE(results.empty());
+    EXPECT_EQ(ReadBytes(SlotFile(5)), bytes);
+    AnsweringConfirm yes(true);
+    menu->SetConfirm(&yes);
+    rig.ClickPanel(*menu->ActionButton());
+    EXPECT_EQ(yes.asked, std::vector<int32_t>{TMenuConfirm::kOverwrite});
+    EXPECT_EQ(results, std::vector<int32_t>{TSaveMenu::kDone});
+    EXPECT_FALSE(menu->Slot(4).damaged);
+    EXPECT_TRUE(menu->Slot(4).exists);
+}
+
+TEST_F(SaveMenuTest, FailedWriteKeepsTheOldFileAndTellsThePlayer)
+{
+    Played(0);
+    ASSERT_TRUE(rig.host.saveFiles.SaveSlot(8, rig.host.state, rig.host.sceneStart));
+    const Bytes before = ReadBytes(SlotFile(8));
+    AnsweringConfirm yes(true);
+    menu->SetConfirm(&yes);
+    Played(3);
+    menu->Open(TSaveMenu::kSaveMode);
+    ClickSlot(7);
+    {
+        const FileSizeLimit limit(64);
+        rig.ClickPanel(*menu->ActionButton());
+    }
+    EXPECT_EQ(yes.asked, (std::vector<int32_t>{TMenuConfirm::kOverwrite, TMenuConfirm::kSaveFailed}));
+    EXPECT_TRUE(results.empty()) << "a failed save reports nothing";
+    EXPECT_EQ(ReadBytes(SlotFile(8)), before);
+    EXPECT_EQ(menu->SaveInfo(7)->Text().Str(), " 8  3/14 21:05") << "the row still shows the old game";
+}
+
+TEST(SaveMenu, TopRowOutlivesTheMenu)
+{
+    TestUnitHost host;
+    {
+        TSaveMenu first(host);
+        first.Initialize();
+        first.Prepare(TSaveMenu::kSaveMode);
+        first.ScrollTo(57);
+    }
+    TSaveMenu second(host);
+    second.Initialize();
+    second.Prepare(TSaveMenu::kLoadMode);
+    EXPECT_EQ(second.TopSlot(), 57);
+    second.ScrollTo(200);
+    EXPECT_EQ(second.TopSlot(), 89);
+}
+
+}  // namespace
