@@ -3,9 +3,12 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 TEST_BUILD ?= build-test
+TSAN_BUILD ?= build-tsan
+# The tests whose code runs on several threads, checked by ThreadSanitizer.
+TSAN_TESTS ?= lu_test_os lu_test_sound lu_test_gameaudio lu_test_app
 GAME_ARGS ?=
 
-.PHONY: run test build deps test-deps bench fuzz clean
+.PHONY: run test tsan build deps test-deps bench fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -20,7 +23,7 @@ $(BUILD)/CMakeCache.txt: | deps
 # `make test` and `make bench`).
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target lucent lucent-tool
-	cmake --build $(BUILD) --target demo-data
+	cmake --build $(BUILD) -j $(JOBS) --target demo-data
 
 run: build
 	$(BUILD)/bin/lucent --data $(BUILD)/game $(GAME_ARGS)
@@ -30,9 +33,21 @@ $(TEST_BUILD)/CMakeCache.txt: | test-deps
 
 test: test-deps $(TEST_BUILD)/CMakeCache.txt
 	cmake --build $(TEST_BUILD) -j $(JOBS)
-	cmake --build $(TEST_BUILD) --target demo-data
+	cmake --build $(TEST_BUILD) -j $(JOBS) --target demo-data
 	cd $(TEST_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS) --timeout 300
+
+$(TSAN_BUILD)/CMakeCache.txt: | test-deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLUCENT_TSAN=ON -DLUCENT_WERROR=ON
+
+# The threaded tests under ThreadSanitizer: a data race or a lock-order inversion fails them.
+tsan: test-deps $(TSAN_BUILD)/CMakeCache.txt
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TESTS)
+	@set -e; for t in $(TSAN_TESTS); do \
+		exe=$$(find $(TSAN_BUILD)/tests -name $$t -type f -perm -u+x | head -n1); \
+		echo "== $$t"; \
+		SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$$exe"; \
+	done
 
 bench: test-deps $(BUILD)/CMakeCache.txt
 	cmake $(BUILD)
@@ -48,4 +63,4 @@ fuzz: test-deps
 	else echo "fuzz: clang++ is not installed; skipped"; fi
 
 clean:
-	rm -rf $(BUILD) $(TEST_BUILD) build-fuzz
+	rm -rf $(BUILD) $(TEST_BUILD) $(TSAN_BUILD) build-fuzz

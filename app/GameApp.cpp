@@ -4,6 +4,8 @@
 #include "app/AppState.h"
 #include "app/GameWnd.h"
 #include "app/LaunchOptions.h"
+#include "app/ScriptedPlayFile.h"
+#include "game/host/TPlayTrace.h"
 #include "game/host/Settings.h"
 #include "engine/pack/LuPack.h"
 #include "engine/ui/LuFontTextPainter.h"
@@ -37,8 +39,16 @@ TWindowStart ReadStart(const TLaunchOptions& options)
     if (options.showFps)
         start.settings.showFps = true;
     start.frameLimit = options.frameLimit;
-    start.captureDir = options.captureDir;
+    // The game runs in its program folder: a capture folder named relative to where it was
+    // started must stay there.
+    if (!options.captureDir.empty()) {
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(options.captureDir, ec);
+        start.captureDir = ec ? options.captureDir : absolute.string();
+    }
     start.captureEvery = options.captureEvery;
+    start.fast = options.fast;
+    start.startScene = options.startScene;
     return start;
 }
 
@@ -96,15 +106,24 @@ int RunWindow(TAppState& app, const TWindowStart& start, int32_t& finalMode)
     return status;
 }
 
-}  // namespace
-
-int RunGameApp(const std::vector<std::string>& args)
+// The inputs of a scripted play and its trace, checked before anything starts; false after the
+// reason was printed.
+bool PrepareScriptedPlay(const TLaunchOptions& options, std::vector<TScriptedInput>& keys)
 {
-    const TLaunchOptions options = ParseLaunchOptions(args);
-    if (!options.error.empty()) {
-        std::fprintf(stderr, "lucent: %s\n", options.error.c_str());
-        return 2;
+    std::string error;
+    if (!options.keysFile.empty() && !LoadScriptedInputs(options.keysFile, keys, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
     }
+    if (!options.traceFile.empty() && !PlayTrace().Open(options.traceFile, error)) {
+        std::fprintf(stderr, "lucent: cannot write the trace: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+int RunGame(const TLaunchOptions& options, const std::vector<TScriptedInput>& keys)
+{
     if (!options.dataDir.empty())
         os::SetProgramDir(options.dataDir);
     if (!options.captureDir.empty() && !os::MakeDirs(options.captureDir)) {
@@ -113,12 +132,20 @@ int RunGameApp(const std::vector<std::string>& args)
     }
 
     os::SingleInstance instance;
-    if (!instance.Acquire(kInstanceName))
-        return 0;  // another instance runs: leave without a word
+    if (!instance.Acquire(kInstanceName)) {
+        // Another instance runs: the game leaves without a word. A headless run (a test, a
+        // scripted play) says why it did nothing instead of passing for a run that succeeded.
+        if (!options.headless)
+            return 0;
+        std::fprintf(stderr, "lucent: another copy of the game is running (XDG_RUNTIME_DIR chooses its lock)\n");
+        return 1;
+    }
 
     for (const std::string& s : options.switchesSeen)
         os::DebugOut(s);
     TWindowStart start = ReadStart(options);
+    start.keys = keys;
+    start.scripted = !options.keysFile.empty();
     if (!options.windowed && options.headless)
         start.settings.windowMode = 2;  // a headless run has no screen to fill
 
@@ -143,5 +170,22 @@ int RunGameApp(const std::vector<std::string>& args)
     }
     os::ShutdownPlatform();
     Globals().appState = nullptr;
+    return status;
+}
+
+}  // namespace
+
+int RunGameApp(const std::vector<std::string>& args)
+{
+    const TLaunchOptions options = ParseLaunchOptions(args);
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "lucent: %s; %s\n", options.error.c_str(), kLaunchUsage);
+        return 2;
+    }
+    std::vector<TScriptedInput> keys;
+    if (!PrepareScriptedPlay(options, keys))
+        return 2;
+    const int status = RunGame(options, keys);
+    PlayTrace().Close();
     return status;
 }

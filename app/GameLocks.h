@@ -1,10 +1,13 @@
 // The six locks of the game window, always taken in one order, with a check of that order.
 #pragma once
 
+#include "engine/base/LuCBFunc.h"
 #include "os/OsThread.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 // A recursive lock with a rank. Taking a lock (not re-entering one already held) while the
 // thread holds a lock of a higher rank breaks the order: it is reported to the debug output
@@ -58,4 +61,44 @@ struct TGameLocks {
     TRankedLock backBufferLock{3, "backBufferLock"};  // back-buffer picture, cursor mode
     TRankedLock audioLock{4, "audioLock"};            // the audio channels
     TRankedLock inputLock{5, "inputLock"};            // the input record queue
+};
+
+// A callback slot that one thread replaces while another tests and calls it (the game thread
+// installs a unit's frame and key callbacks; the thread that steps frames calls them). Set stores
+// a clone under the slot's own lock; a call takes the callback under that lock and runs it
+// outside it, so a callback may replace or clear its own slot, and the one it replaced lives on
+// until its call returns.
+template <class... A>
+class TSharedCallbackSlot {
+public:
+    using Callback = LuCallback<void, A...>;
+
+    void Set(const Callback* callback)
+    {
+        std::shared_ptr<Callback> next(callback ? callback->Clone() : nullptr);
+        std::lock_guard lock(mutex_);
+        callback_.swap(next);  // the old one goes once the lock is released (or its call ends)
+    }
+    bool IsSet() const
+    {
+        std::lock_guard lock(mutex_);
+        return callback_ != nullptr;
+    }
+    // Calls the callback when one is set; false when none was.
+    bool InvokeIfSet(A... args)
+    {
+        std::shared_ptr<Callback> current;
+        {
+            std::lock_guard lock(mutex_);
+            current = callback_;
+        }
+        if (!current)
+            return false;
+        current->Invoke(std::forward<A>(args)...);
+        return true;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::shared_ptr<Callback> callback_;
 };

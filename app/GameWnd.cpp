@@ -4,6 +4,7 @@
 #include "app/CloseDecision.h"
 #include "app/GameThread.h"
 #include "app/PresentWnd.h"
+#include "app/ScriptedPlay.h"
 #include "save/TSystemSave.h"
 #include "app/WaitThread.h"
 #include "engine/base/LuCpuInfo.h"
@@ -66,7 +67,11 @@ bool CGameWnd::Create(const TWindowStart& start)
     // The graphics check: which full-screen sizes can be shown decides the starting mode.
     modes_ = ResolveDisplayModes(start.settings.windowMode, start.settings.fullscreenHeight,
                                  [this](int32_t w, int32_t h) { return window_.FullScreenAvailable(w, h); });
+    windowMode_.store(modes_.windowMode);
     showFps_ = start.settings.showFps;
+    createdMs_ = os::TimeMs();
+    if (start.scripted)
+        script_ = std::make_unique<TScriptedPlay>(start.keys);
     const int screenHeight = modes_.windowMode == os::kScreenFullTall ? modes_.fullscreenHeight : 720;
     if (!window_.Create(app_.caption, modes_.windowMode, screenHeight)) {
         os::ShowMessageBox("This game require a graphics card compatible with DirectX 9 or later.", "Error",
@@ -142,6 +147,8 @@ bool CGameWnd::StartUp()
             throw std::runtime_error("no graphics device");
         presenter.SetShowFps(showFps_);
         presenter.SetRenderingFlag(&renderingEnabled_);
+        // On simulated time every frame is shown and none is paced: the same run, the same frames.
+        presenter.SetLockstep(start_.fast);
         if (!start_.captureDir.empty() && !presenter.StartCapture(start_.captureDir, start_.captureEvery))
             os::DebugOut("cannot capture frames into " + start_.captureDir);
         CreateInputUnit();
@@ -152,8 +159,9 @@ bool CGameWnd::StartUp()
         OpenGameAudio();
         systemSave_ = std::make_unique<TSystemSave>(os::UserDataDir(kUserFolderVendor, kUserFolderProduct));
 
-        // Advance the random generator by a varying amount so each run differs.
-        const uint32_t advance = (os::TickCount() & 0xFFF) + 1;
+        // Advance the random generator by a varying amount so each run differs (a run on
+        // simulated time is the same every time).
+        const uint32_t advance = start_.fast ? 1 : (os::TickCount() & 0xFFF) + 1;
         for (uint32_t i = 0; i < advance; ++i)
             LuRandom::Global().Next();
     } catch (const std::exception& e) {
@@ -191,7 +199,8 @@ bool CGameWnd::StartDevicesAndThreads()
     try {
         waitThread_ = std::make_unique<TWaitThread>(*this);
         Globals().waitThread = waitThread_.get();
-        timer_->SetEnabled(true);
+        // On simulated time the frame steps make the pulses themselves.
+        timer_->SetEnabled(!start_.fast);
         timer_->Apply();
         RenderFrame();
         gameThread_ = std::make_unique<TGameThread>(*this);
@@ -326,6 +335,7 @@ bool CGameWnd::ShowDirect3D(int32_t mode)
 {
     os::DebugOut("display mode " + std::to_string(modes_.windowMode) + " -> " + std::to_string(mode));
     modes_.windowMode = mode;
+    windowMode_.store(mode);
     const int screenHeight = mode == os::kScreenFullTall ? modes_.fullscreenHeight : 720;
     const bool vsync = fpsMode_.load() != 3;
     if (!window_.SetMode(mode, screenHeight) ||
@@ -449,11 +459,16 @@ int32_t CGameWnd::CursorMode()
 
 void CGameWnd::MovePointer(int32_t x, int32_t y)
 {
-    if (modes_.windowMode != os::kScreenWindowed) {
+    if (windowMode_.load() != os::kScreenWindowed) {
         x = std::clamp(x, 0, os::kPictureWidth - 1);
         y = std::clamp(y, 0, os::kPictureHeight - 1);
     }
-    window_.PostWarp(x, y);
+    // On simulated time the pointer moves at once: a warp would come back as a motion event
+    // at whatever frame the main thread reaches it.
+    if (start_.fast)
+        window_.PlacePointer(x, y);
+    else
+        window_.PostWarp(x, y);
     // Moving the system pointer is not reported back everywhere, so the move is reported here.
     os::InputRecord r;
     r.kind = os::kInputMouseMove;

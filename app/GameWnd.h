@@ -7,6 +7,7 @@
 #include "app/DisplayState.h"
 #include "app/FramePacer.h"
 #include "app/GameLocks.h"
+#include "app/ScriptedPlayFile.h"
 #include "game/host/Settings.h"
 #include "engine/base/LuCBFunc.h"
 #include "os/OsInput.h"
@@ -32,6 +33,7 @@ class LuTimer;
 class TDInputUnit;
 class TDSound;
 class TGameThread;
+class TScriptedPlay;
 class TSystemSave;
 class TWaitThread;
 class TWndPresentation;
@@ -43,6 +45,10 @@ struct TWindowStart {
     int64_t frameLimit = 0;     // end normally after this many frames of game time (0: never)
     std::string captureDir;     // presented frames are written here as numbered PNG files
     int64_t captureEvery = 1;   // every this many presented frames
+    bool fast = false;          // frame steps back to back on simulated time (1/30 s a step)
+    std::vector<TScriptedInput> keys;  // the inputs of a scripted play, entered at their frames
+    bool scripted = false;      // keys holds a scripted play (it may be empty)
+    std::string startScene;     // a new game starts at this scene, past the title (empty: the title)
 };
 
 class CGameWnd : public os::WindowSink {
@@ -90,7 +96,8 @@ public:
     os::Event& FrameEvent() { return frameEvent_; }
     int32_t FpsMode() const { return fpsMode_.load(); }
     void SetFpsMode(int32_t mode);
-    int32_t WindowMode() const { return modes_.windowMode; }
+    // Any thread: the window mode shown (the main thread changes it).
+    int32_t WindowMode() const { return windowMode_.load(); }
     const TDisplayModes& Modes() const { return modes_; }
     TGameThread* GameThread() { return gameThread_.get(); }
     TWndPresentation* Presentation() { return presentation_.get(); }
@@ -107,6 +114,8 @@ public:
     LuFont* LargeFont() { return largeFont_.get(); }
     // The player's lasting data and read history (null before start-up).
     TSystemSave* SystemSave() { return systemSave_.get(); }
+    // The settings file (UTF-8 path; empty when there is no per-user folder).
+    const std::string& IniPath() const { return iniPath_; }
     // The panel tree drawn into the picture: whole, or only where it changed (the changed
     // rectangles join `changed`). Called by the renderers with the frame's locks held.
     void DrawPanels(LuBaseImage& image);
@@ -144,7 +153,19 @@ public:
     // The queued input records (for tests and the frame step).
     size_t QueuedInputCount();
     bool SetDisplayMode(int32_t mode);
+    // Frames of game time the frame steps have made (the number of the last one).
     int64_t FramesStepped() const { return framesStepped_.load(); }
+
+    // The scene a new game starts at (--scene), empty for the title.
+    const std::string& StartScene() const { return start_.startScene; }
+    // Whether the game runs on simulated time (--fast).
+    bool Fast() const { return start_.fast; }
+    // Game time in milliseconds: frames x 1000 / 30 of simulated time under --fast, else the
+    // milliseconds since the window was created.
+    uint64_t NowMs() const;
+    // A wait of the game thread (made without sceneLock): real sleep, or under --fast the
+    // simulated clock and the audio move on by that much game time, with no frame step.
+    void SleepGameMs(uint32_t ms);
 
 private:
     void OnTimerTick(LuTimer& timer);
@@ -156,6 +177,10 @@ private:
     void QueueInput(const os::InputRecord& record);
     void InputHousekeeping(int32_t pulses);
     void WaitForFrame();
+    // Simulated time: the timer's pulses and the audio of `pulses` frames (stepping thread).
+    void AdvanceSimulatedClock(int32_t pulses);
+    void EnterScriptedInput(int64_t frame);
+    bool OnWaitThread() const;
     void StartupFailed(const char* text, const char* caption);
     void StopThreadsAndDevices();
     void CreateInputUnit();
@@ -194,8 +219,8 @@ private:
     // The graphics device, the back-buffer picture and texture, the cursor and the FPS display.
     std::unique_ptr<TWndPresentation> presentation_;
 
-    LuCallbackSlot<void, int32_t> frameCallback_;
-    LuCallbackSlot<void, int32_t, TDInputUnit*> keyCallback_;
+    TSharedCallbackSlot<int32_t> frameCallback_;
+    TSharedCallbackSlot<int32_t, TDInputUnit*> keyCallback_;
 
     std::unique_ptr<LuObjectRegistry> registry_;
     std::unique_ptr<LuFileSystem> gameFiles_;
@@ -213,6 +238,10 @@ private:
     std::unique_ptr<TSystemSave> systemSave_;
     std::unique_ptr<TGameThread> gameThread_;
 
+    std::atomic<int32_t> windowMode_{os::kScreenWindowed};  // modes_.windowMode, for every thread
+    std::unique_ptr<TScriptedPlay> script_;
+    std::atomic<int64_t> simulatedPulses_{0};
+    uint32_t createdMs_ = 0;
     std::atomic<int64_t> framesStepped_{0};
     std::atomic<bool> frameLimitReached_{false};
 };

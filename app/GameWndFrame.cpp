@@ -4,17 +4,29 @@
 
 #include "app/GameThread.h"
 #include "app/PresentWnd.h"
+#include "app/ScriptedPlay.h"
 #include "app/WaitThread.h"
+#include "adventure/TScreenTransition.h"
 #include "engine/base/LuTimer.h"
 #include "engine/ui/LuStdPanel.h"
 #include "engine/sound/TDSound.h"  // GameAudio.h needs the sound buffer types
 #include "game/audio/GameAudio.h"
+#include "game/host/TPlayTrace.h"
+#include "os/OsDebug.h"
 #include "os/OsThread.h"
+#include "os/OsTimer.h"
 #include "platform/TDInputUnit.h"
+
+namespace {
+
+constexpr int64_t kPulsesPerSecond = 30;
+constexpr uint32_t kAudioFramesPerPulse = 48000 / kPulsesPerSecond;
+
+}  // namespace
 
 void CGameWnd::OnTimerTick(LuTimer&)
 {
-    if (!TimerCounts(displayState_.load()))
+    if (start_.fast || !TimerCounts(displayState_.load()))
         return;
     if (pacer_.Tick())
         frameEvent_.Pulse();
@@ -25,36 +37,96 @@ void CGameWnd::WaitForFrame()
     const int32_t mode = fpsMode_.load();
     if (mode < 2)
         frameEvent_.Wait(100);
-    else if (modes_.windowMode == os::kScreenWindowed || displayState_.load() == kStateMovie)
+    else if (windowMode_.load() == os::kScreenWindowed || displayState_.load() == kStateMovie)
         os::SleepMs(1);
     // In full screen "FULL" and "NOSYNC" do not wait here: presenting the frame paces the step.
     // A movie frame step presents nothing, so it sleeps like the windowed step.
 }
 
+bool CGameWnd::OnWaitThread() const
+{
+    return waitThread_ && waitThread_->IsCurrentThread();
+}
+
+void CGameWnd::AdvanceSimulatedClock(int32_t pulses)
+{
+    for (int32_t i = 0; i < pulses; ++i) {
+        // The timer's ticks up to its next pulse: 30, 30 and 40 ms (or 30, 35, 35).
+        while (!pacer_.Tick()) {
+        }
+        simulatedPulses_.fetch_add(1);
+        if (sound_)
+            sound_->PumpOffline(kAudioFramesPerPulse);
+    }
+}
+
+uint64_t CGameWnd::NowMs() const
+{
+    if (start_.fast)
+        return static_cast<uint64_t>(simulatedPulses_.load()) * 1000 / kPulsesPerSecond;
+    return static_cast<uint32_t>(os::TimeMs() - createdMs_);
+}
+
+void CGameWnd::SleepGameMs(uint32_t ms)
+{
+    if (!start_.fast) {
+        os::SleepMs(ms);
+        return;
+    }
+    const int64_t pulses = (int64_t(ms) * kPulsesPerSecond + 999) / 1000;
+    AdvanceSimulatedClock(static_cast<int32_t>(pulses));
+}
+
+void CGameWnd::EnterScriptedInput(int64_t frame)
+{
+    if (!script_)
+        return;
+    const std::vector<os::SyntheticInput> inputs = script_->Take(frame);
+    if (!inputs.empty() && !window_.Inject(inputs))
+        os::DebugOut("scripted input of frame " + std::to_string(frame) + " was not entered: the window has closed");
+}
+
 void CGameWnd::FrameStep()
 {
     TLockGuard step(locks_.stepLock);
-    WaitForFrame();
+    if (start_.fast) {
+        // Loading takes no game time on simulated time: the wait thread's steps find no pulse
+        // and only give the loading game thread the processor.
+        if (OnWaitThread()) {
+            os::SleepMs(1);
+            return;
+        }
+        AdvanceSimulatedClock(1);
+    } else {
+        WaitForFrame();
+    }
     if (displayState_.load() == kStateTerminating)
         return;
-    const TFramePacer::Step s = pacer_.Begin(fpsMode_.load(), displayState_.load() == kStateMovie);
+    // On simulated time each step has its pulse, whatever the frame rate setting.
+    const int32_t fpsMode = start_.fast ? 2 : fpsMode_.load();
+    const TFramePacer::Step s = pacer_.Begin(fpsMode, displayState_.load() == kStateMovie);
     InputHousekeeping(s.pulses);
     // The achievements service runs its callbacks here when pulses > 0, once it exists.
     if (!s.step)
         return;
+    const int64_t frame = framesStepped_.load() + s.pulses;
+    PlayTrace().SetFrame(frame);
+    EnterScriptedInput(frame);
     if (displayState_.load() != kStateTerminating) {
         CheckMouseInside();
         Update(s.pulses);
-        if (displayState_.load() != kStateMovie) {
+        // In the movie state the movie unit's drawer fills the picture (TPresentSource::DrawMovie);
+        // its pictures move on with the pulses only, so steps without one present nothing.
+        if (displayState_.load() != kStateMovie || s.pulses > 0) {
             if (fullRedraw_.load())
                 RenderFrame();
             else
                 RenderIncremental(s.pulses);
         }
     }
-    const int64_t stepped = framesStepped_.fetch_add(s.pulses) + s.pulses;
+    framesStepped_.store(frame);
     const int64_t limit = start_.frameLimit;
-    if (limit > 0 && stepped >= limit && !frameLimitReached_.exchange(true))
+    if (limit > 0 && frame >= limit && !frameLimitReached_.exchange(true))
         RequestGameEnd();
 }
 
@@ -82,17 +154,21 @@ void CGameWnd::Update(int32_t pulses)
         TDInputUnit* input = inputUnit_.get();
         if (input)
             input->Poll(pulses);
-        if (keyCallback_.IsSet())
-            keyCallback_.Invoke(pulses, input);
-        if (frameCallback_.IsSet())
-            frameCallback_.Invoke(pulses);
+        keyCallback_.InvokeIfSet(pulses, input);
+        frameCallback_.InvokeIfSet(pulses);
     }
     if (state == kStateTransition && !pause_.load()) {
-        // Without a transition object the transition has nothing to show and is over at once.
+        // The screen transition moves on by the pulses; once it has shown the new picture (or
+        // when there is none) the game thread's wait ends.
         if (TGameThread* game = gameThread_.get()) {
-            game->SetNextAction(0);
-            pause_.store(true);
-            game->SetUnitDone();
+            TScreenTransition* transition = game->ActiveTransition();
+            if (transition && transition->Running()) {
+                transition->Advance(pulses);
+            } else {
+                game->SetNextAction(0);
+                pause_.store(true);
+                game->SetUnitDone();
+            }
         }
     }
     if (pulses >= 1 && audio_) {
@@ -103,6 +179,10 @@ void CGameWnd::Update(int32_t pulses)
 
 void CGameWnd::DrainInput()
 {
+    // While the game thread loads it holds sceneLock: dispatching would stop the wait thread's
+    // steps (and the loading animation) until the loading ends. Nothing is queued then anyway.
+    if (WaitThreadSteps(displayState_.load()))
+        return;
     for (;;) {
         if (pause_.load())
             return;
@@ -124,6 +204,9 @@ void CGameWnd::CheckMouseInside()
     if (p.inside == mouseInside_)
         return;
     mouseInside_ = p.inside;
+    // Queued like the window's own records: only where input is taken.
+    if (!QueuesWindowInput(displayState_.load()))
+        return;
     os::InputRecord r;
     r.kind = p.inside ? os::kInputMouseEnter : os::kInputMouseLeave;
     if (p.inside) {

@@ -21,10 +21,13 @@ constexpr int32_t kSmallFontHeight = 16;
 constexpr int32_t kLargeFontHeight = 24;
 
 // Where the sound goes: what LUCENT_AUDIO asks for; a headless run without it is heard by nobody.
-OsAudioConfig SoundOutput()
+// On simulated time the frame steps mix the sound themselves, as fast as they run.
+OsAudioConfig SoundOutput(bool fast)
 {
     OsAudioConfig config = OsAudioConfig::FromEnvironment();
-    if (os::IsHeadless() && std::getenv("LUCENT_AUDIO") == nullptr)
+    if (fast)
+        config.output = OsAudioOutput::Offline;
+    else if (os::IsHeadless() && std::getenv("LUCENT_AUDIO") == nullptr)
         config.output = OsAudioOutput::Silent;
     return config;
 }
@@ -44,7 +47,7 @@ void CGameWnd::CreateSoundDevice()
 {
     sound_ = std::make_unique<TDSound>();
     sound_->SetWindow(this);
-    sound_->SetOutput(SoundOutput());
+    sound_->SetOutput(SoundOutput(start_.fast));
     sound_->sampleRate = kSoundRate;
     sound_->bitsPerSample = kSoundBits;
     sound_->listener3D = true;
@@ -85,7 +88,7 @@ bool CGameWnd::StartSoundDevice()
     if (std::getenv("LUCENT_AUDIO") != nullptr)
         return false;
     os::DebugOut("no sound device could be opened: playing in silence");
-    OsAudioConfig silent = SoundOutput();
+    OsAudioConfig silent = SoundOutput(start_.fast);
     silent.output = OsAudioOutput::Silent;
     sound_->SetOutput(silent);
     return sound_->InitDevice();

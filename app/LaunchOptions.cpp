@@ -3,6 +3,10 @@
 
 #include <charconv>
 
+const char* const kLaunchUsage =
+    "usage: lucent [-window] [-fps] [--headless] [--fast] [--frames N] [--data DIR] "
+    "[--capture DIR [--capture-every N]] [--keys FILE] [--trace FILE] [--scene NAME]";
+
 namespace {
 
 std::string UpperAscii(std::string s)
@@ -20,6 +24,39 @@ bool ParseCount(const std::string& text, int64_t& value)
     return ec == std::errc() && ptr == end && value > 0;
 }
 
+bool TakesValue(const std::string& a)
+{
+    return a == "--frames" || a == "--data" || a == "--capture" || a == "--capture-every" || a == "--keys" ||
+           a == "--trace" || a == "--scene";
+}
+
+// Stores the value of an option that takes one; false with the error set when it is unusable.
+bool StoreValue(TLaunchOptions& o, const std::string& option, const std::string& value)
+{
+    if (option == "--frames" || option == "--capture-every") {
+        if (!ParseCount(value, option == "--frames" ? o.frameLimit : o.captureEvery)) {
+            o.error = option + " needs a positive whole number, not \"" + value + "\"";
+            return false;
+        }
+        return true;
+    }
+    if (value.empty()) {
+        o.error = option + " needs a value";
+        return false;
+    }
+    if (option == "--data")
+        o.dataDir = value;
+    else if (option == "--capture")
+        o.captureDir = value;
+    else if (option == "--keys")
+        o.keysFile = value;
+    else if (option == "--trace")
+        o.traceFile = value;
+    else
+        o.startScene = value;
+    return true;
+}
+
 }  // namespace
 
 TLaunchOptions ParseLaunchOptions(const std::vector<std::string>& args)
@@ -31,32 +68,34 @@ TLaunchOptions ParseLaunchOptions(const std::vector<std::string>& args)
             o.headless = true;
             continue;
         }
-        if (a == "--frames" || a == "--data" || a == "--capture" || a == "--capture-every") {
+        if (a == "--fast") {
+            o.fast = true;
+            continue;
+        }
+        if (TakesValue(a)) {
             if (i + 1 >= args.size()) {
                 o.error = a + " needs a value";
                 return o;
             }
-            const std::string& value = args[++i];
-            if (a == "--data") {
-                o.dataDir = value;
-            } else if (a == "--capture") {
-                o.captureDir = value;
-            } else if (!ParseCount(value, a == "--frames" ? o.frameLimit : o.captureEvery)) {
-                o.error = a + " needs a positive whole number, not \"" + value + "\"";
+            if (!StoreValue(o, a, args[++i]))
                 return o;
-            }
             continue;
         }
-        // The game's own switches: a leading "-" or "/" on two or more characters.
+        // Words that are not options, and a lone "-", change nothing.
         if (a.size() < 2 || (a[0] != '-' && a[0] != '/'))
             continue;
+        // The game's own switches: a leading "-" or "/" on two or more characters.
         const std::string name = a.substr(1);
-        o.switchesSeen.push_back(name);
         const std::string upper = UpperAscii(name);
-        if (upper == "WINDOW")
+        if (upper == "WINDOW") {
             o.windowed = true;
-        else if (upper == "FPS")
+        } else if (upper == "FPS") {
             o.showFps = true;
+        } else {
+            o.error = "unknown option \"" + a + "\"";
+            return o;
+        }
+        o.switchesSeen.push_back(name);
     }
     return o;
 }

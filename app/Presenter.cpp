@@ -201,13 +201,21 @@ void TPresenter::ComposeChanges(int32_t state)
     }
 }
 
+// Each renderer reads the display state once: the locks it takes and what it draws follow from
+// the same value, so a change between the two (leaving the loading state) can never make it
+// draw the panels without sceneLock. Only the end of the game is looked for again.
+bool TPresenter::Ending() const
+{
+    return source_.DisplayState() == kStateTerminating || !backBuffer_.IsCreated();
+}
+
 bool TPresenter::RenderFrame()
 {
-    FrameLocks held(locks_, source_.DisplayState());
+    const int32_t state = source_.DisplayState();
+    FrameLocks held(locks_, state);
     if (!held.Held())
         return false;  // another thread presents: this frame is skipped
-    const int32_t state = source_.DisplayState();
-    if (state == kStateTerminating || !backBuffer_.IsCreated())
+    if (state == kStateTerminating || Ending())
         return false;
     meter_.Count(os::TimeMs());
     if (backBuffer_.Lock()) {
@@ -229,13 +237,13 @@ bool TPresenter::RenderFrame()
 
 void TPresenter::RenderIncremental(int32_t pulses)
 {
-    if (source_.DisplayState() == kStateLoading && pulses > 0)
+    const int32_t state = source_.DisplayState();
+    if (state == kStateLoading && pulses > 0)
         wait_.Step();
-    FrameLocks held(locks_, source_.DisplayState());
+    FrameLocks held(locks_, state);
     if (!held.Held())
         return;
-    const int32_t state = source_.DisplayState();
-    if (state == kStateTerminating || !backBuffer_.IsCreated())
+    if (state == kStateTerminating || Ending())
         return;
     meter_.Count(os::TimeMs());
     copied_.Clear();
@@ -266,8 +274,9 @@ void TPresenter::RenderIncremental(int32_t pulses)
 
 void TPresenter::PresentMovieFrame(const std::shared_ptr<os::GfxTexture>& texture, int32_t width, int32_t height)
 {
-    FrameLocks held(locks_, source_.DisplayState());
-    if (!held.Held() || source_.DisplayState() == kStateTerminating || !texture)
+    const int32_t state = source_.DisplayState();
+    FrameLocks held(locks_, state);
+    if (!held.Held() || state == kStateTerminating || source_.DisplayState() == kStateTerminating || !texture)
         return;
     meter_.Count(os::TimeMs());
     d3d_.BeginScene();

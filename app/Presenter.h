@@ -70,6 +70,12 @@ public:
     bool CreateResources(LuFileSystem* files);
     void ReleaseResources();
     void SetShowFps(bool on) { showFps_ = on; }
+    // Simulated time: every frame is handed over at once and shown, none skipped (os::GfxDevice).
+    void SetLockstep(bool on)
+    {
+        if (d3d_.Device())
+            d3d_.Device()->SetLockstep(on);
+    }
     // While false, a frame waiting to be shown gives up (a mode switch is under way).
     void SetRenderingFlag(const std::atomic<bool>* enabled) { enabled_ = enabled; }
 
@@ -111,6 +117,7 @@ private:
     void DrawCursor();
     void UpdateFpsText();
     bool Finish();
+    bool Ending() const;
 
     TGameLocks& locks_;
     TPresentSource& source_;

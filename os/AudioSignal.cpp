@@ -42,6 +42,14 @@ int OsAudioSignal::TakeLowest(uint32_t mask, std::atomic<bool>* busy) {
     return kTimeout;
 }
 
+bool OsAudioSignal::WaitRaised(int count, uint32_t timeoutMs) {
+    if (AnyRaised(count)) return true;
+    if (!wake_.try_acquire_for(std::chrono::milliseconds(timeoutMs))) return false;
+    return AnyRaised(count);
+}
+
+int OsAudioSignal::TakeNow(int count, std::atomic<bool>* busy) { return TakeLowest(MaskBelow(count), busy); }
+
 int OsAudioSignal::WaitAny(int count, uint32_t timeoutMs, std::atomic<bool>* busy) {
     const uint32_t mask = MaskBelow(count);
     const int now = TakeLowest(mask, busy);

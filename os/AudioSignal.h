@@ -25,6 +25,11 @@ public:
     int WaitAny(int count, uint32_t timeoutMs, std::atomic<bool>* busy = nullptr);
     // Whether any event below `count` is raised.
     bool AnyRaised(int count) const;
+    // The two halves of WaitAny, for a waiter that takes under a lock of its own: waits until an
+    // event below `count` is raised (without taking it; false on timeout or wake), and takes the
+    // lowest raised one now (kTimeout when none is).
+    bool WaitRaised(int count, uint32_t timeoutMs);
+    int TakeNow(int count, std::atomic<bool>* busy = nullptr);
 
 private:
     int TakeLowest(uint32_t mask, std::atomic<bool>* busy);

@@ -155,6 +155,13 @@ public:
     // Main thread, called by the window: draw the frame handed in, or the last one again.
     void ServicePending() override;
     void Redraw() override;
+    void LoopEnded() override;
+
+    // Lockstep (runs on simulated time): frames from other threads are handed over at once, with
+    // no pacing, and each waits until the main thread has shown it, however long that takes, so
+    // no frame is ever skipped or replaced. Only the end of the window's loop (or `enabled`
+    // turning false) gives up.
+    void SetLockstep(bool on) { lockstep_.store(on); }
 
     // Main thread: called on the main thread with every new frame shown (not with redraws): the
     // logical screen's pixels, blue, green, red, alpha (alpha forced to 255).
@@ -180,6 +187,8 @@ private:
     void ReadScreen(const CaptureHook& hook);
     void DestroyGraveyard();
     bool OnMainThread() const;
+    template <class Allowed>
+    GfxResult SubmitLockstep(GfxFrame frame, const Allowed& allowed);
 
     AppWindow& window_;
     void* renderer_;                     // SDL_Renderer
@@ -200,6 +209,8 @@ private:
     uint64_t submitted_ = 0;             // sequence of the newest frame handed in
     uint64_t executed_ = 0;              // sequence of the newest frame shown
     bool mainStalled_ = false;
+    bool loopEnded_ = false;
+    std::atomic<bool> lockstep_{false};
     std::chrono::steady_clock::time_point nextSlot_{};
 
     GfxFrame last_;                      // main thread: for redraws

@@ -463,6 +463,8 @@ GfxResult GfxDevice::Submit(GfxFrame frame, const std::atomic<bool>* enabled)
         return GfxResult::kShown;
     }
     auto allowed = [enabled] { return !enabled || enabled->load(); };
+    if (lockstep_.load())
+        return SubmitLockstep(std::move(frame), allowed);
     // Pacing: wait for this frame's slot before handing it over.
     std::chrono::steady_clock::time_point slot;
     {
@@ -507,6 +509,43 @@ GfxResult GfxDevice::Submit(GfxFrame frame, const std::atomic<bool>* enabled)
         shownCv_.wait_for(lock, kEnabledPoll);
     }
     return GfxResult::kShown;
+}
+
+template <class Allowed>
+GfxResult GfxDevice::SubmitLockstep(GfxFrame frame, const Allowed& allowed)
+{
+    std::unique_lock lock(handMutex_);
+    if (loopEnded_ || !allowed()) {
+        ++framesSkipped_;
+        return GfxResult::kSkipped;
+    }
+    pending_ = std::move(frame);
+    hasPending_ = true;
+    const uint64_t mine = ++submitted_;
+    lock.unlock();
+    window_.PostFrameReady();
+    lock.lock();
+    while (executed_ < mine) {
+        if (loopEnded_ || !allowed()) {
+            if (hasPending_ && submitted_ == mine) {
+                pending_.ops.clear();
+                hasPending_ = false;
+            }
+            ++framesSkipped_;
+            return GfxResult::kSkipped;
+        }
+        shownCv_.wait_for(lock, kEnabledPoll);
+    }
+    return GfxResult::kShown;
+}
+
+void GfxDevice::LoopEnded()
+{
+    {
+        std::lock_guard lock(handMutex_);
+        loopEnded_ = true;
+    }
+    shownCv_.notify_all();
 }
 
 void GfxDevice::ServicePending()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace os {
 
@@ -57,5 +58,21 @@ enum VirtualKey : int32_t {
 // Both answer 0 for keys the game has no code for.
 int32_t VirtualKeyFor(int32_t scancode, int32_t keycode, bool numLock);
 int32_t PositionalKeyFor(int32_t scancode);
+
+// The window system's key (scancode) of a key name such as "Return", "Escape", "Space", "Up",
+// "PageUp", "Z" or "F1" (any letter case); 0 for a name no key has.
+int32_t ScancodeFromName(std::string_view name);
+
+// Input made by a program instead of a player (scripted play). It enters the window's event
+// queue like the player's own: the same translation, key state and keyboard device see it.
+struct SyntheticInput {
+    enum Kind : int32_t { KeyDown, KeyUp, MouseMove, ButtonDown, ButtonUp, Wheel };
+    Kind kind = KeyDown;
+    int32_t scancode = 0;  // key kinds
+    int32_t x = 0;         // picture coordinates (mouse kinds)
+    int32_t y = 0;
+    int32_t button = 0;    // 0 left, 1 right, 2 middle
+    int32_t wheel = 0;     // notches, positive away from the player
+};
 
 }  // namespace os

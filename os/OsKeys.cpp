@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 namespace os {
 
 namespace {
@@ -140,6 +142,14 @@ int32_t PositionalKeyFor(int32_t scancode)
         if (e.scancode == scancode)
             return e.positional;
     return 0;
+}
+
+int32_t ScancodeFromName(std::string_view name)
+{
+    if (name.empty() || name.size() > 64)
+        return 0;
+    const std::string z(name);
+    return static_cast<int32_t>(SDL_GetScancodeFromName(z.c_str()));
 }
 
 }  // namespace os

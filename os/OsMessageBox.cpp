@@ -6,16 +6,35 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace os {
 
+namespace {
+
+// -1: not decided yet; else a MessageAnswer.
+std::atomic<int> g_headlessAnswer{-1};
+
+}  // namespace
+
+void SetHeadlessAnswer(MessageAnswer answer)
+{
+    g_headlessAnswer.store(static_cast<int>(answer));
+}
+
 MessageAnswer HeadlessAnswer()
 {
-    const char* v = std::getenv("LUCENT_MSGBOX");
-    return v && std::string(v) == "cancel" ? MessageAnswer::Cancel : MessageAnswer::Ok;
+    int answer = g_headlessAnswer.load();
+    if (answer < 0) {
+        const char* v = std::getenv("LUCENT_MSGBOX");
+        const int fromEnvironment = static_cast<int>(v && std::string(v) == "cancel" ? MessageAnswer::Cancel : MessageAnswer::Ok);
+        g_headlessAnswer.compare_exchange_strong(answer, fromEnvironment);
+        answer = g_headlessAnswer.load();
+    }
+    return static_cast<MessageAnswer>(answer);
 }
 
 MessageAnswer ShowMessageBox(std::string_view text, std::string_view caption, MessageButtons buttons)

@@ -13,7 +13,11 @@ enum class MessageAnswer { Ok, Cancel };
 // LUCENT_MSGBOX ("ok" or "cancel", default ok). Call on the main thread.
 MessageAnswer ShowMessageBox(std::string_view text, std::string_view caption, MessageButtons buttons);
 
-// The answer used when no box can be shown.
+// The answer used when no box can be shown: the one set by SetHeadlessAnswer, else LUCENT_MSGBOX
+// (read when the program starts its first box, never again).
 MessageAnswer HeadlessAnswer();
+// Fixes the answer used when no box can be shown (any thread; tests change it while threads run,
+// which the environment cannot do safely).
+void SetHeadlessAnswer(MessageAnswer answer);
 
 }  // namespace os

@@ -44,7 +44,15 @@ void Thread::Main()
 
 void Thread::WaitForGate(std::unique_lock<std::mutex>& lock)
 {
+    atGate_ = true;
     gate_.wait(lock, [this] { return suspendCount_ == 0; });
+    atGate_ = false;
+}
+
+bool Thread::WaitingAtGate() const
+{
+    std::lock_guard lock(mutex_);
+    return atGate_ && suspendCount_ > 0;
 }
 
 int Thread::Resume()

@@ -30,6 +30,9 @@ public:
     bool Join(uint32_t ms);
     bool IsCurrent() const;
     bool HasEnded() const;
+    // The thread is blocked until a Resume: before its body starts, or in SuspendSelf. Lets a
+    // test (or a caller) know the thread really waits instead of guessing with a sleep.
+    bool WaitingAtGate() const;
 
 private:
     void Main();
@@ -45,6 +48,7 @@ private:
     bool started_ = false;
     bool cancelled_ = false;
     bool joined_ = false;
+    bool atGate_ = false;
     std::thread thread_;
 };
 

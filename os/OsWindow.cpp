@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -47,7 +48,7 @@ std::atomic<bool> g_headless{false};
 std::atomic<SDL_Window*> g_mainWindow{nullptr};
 
 // Codes of the window's own SDL user events.
-enum UserCode : Sint32 { kFrameReady = 1, kClose, kAppMessage, kWarp, kWake };
+enum UserCode : Sint32 { kFrameReady = 1, kClose, kAppMessage, kWarp, kWake, kInjected };
 
 }  // namespace
 
@@ -132,6 +133,15 @@ struct AppWindow::Impl {
     int heldButtons = 0;
     int lastWindowX = -1, lastWindowY = -1;
 
+    // Injected input: batches sent and handled; the loop's end releases every waiter.
+    std::mutex injectMutex;
+    std::condition_variable injectCv;
+    uint64_t injectSent = 0;
+    uint64_t injectHandled = 0;
+    bool loopEnded = false;
+    bool injectShift = false;  // a held Shift, for the characters of injected keys
+    std::thread::id mainThread = std::this_thread::get_id();
+
     std::chrono::steady_clock::time_point refreshEpoch = std::chrono::steady_clock::now();
     std::atomic<int> refreshHz{60};
 
@@ -145,6 +155,33 @@ struct AppWindow::Impl {
         ev.user.data1 = reinterpret_cast<void*>(a);
         ev.user.data2 = reinterpret_cast<void*>(b);
         SDL_PushEvent(&ev);
+        Wake();
+    }
+
+    // Headless, the only events are the ones this window pushes: the loop sleeps on its own
+    // wake-up instead of SDL's wait, which polls a dummy video driver every millisecond.
+    std::mutex wakeMutex;
+    std::condition_variable wakeCv;
+    bool wakePending = false;
+    void Wake()
+    {
+        {
+            std::lock_guard lock(wakeMutex);
+            wakePending = true;
+        }
+        wakeCv.notify_one();
+    }
+    bool WaitForEvent(SDL_Event& ev)
+    {
+        if (!IsHeadless())
+            return SDL_WaitEventTimeout(&ev, 50) != 0;
+        {
+            std::unique_lock lock(wakeMutex);
+            // SDL's own events (a signal's quit request) are still seen within the period.
+            wakeCv.wait_for(lock, std::chrono::milliseconds(10), [this] { return wakePending; });
+            wakePending = false;
+        }
+        return SDL_PollEvent(&ev) != 0;
     }
 
     void Refit();
@@ -157,6 +194,8 @@ struct AppWindow::Impl {
     void MouseRecord(WindowSink& sink, int32_t kind, int wx, int wy, int button, int16_t wheel);
     int32_t MouseModifiers() const;
     void ClearKeys();
+    void EndLoop();
+    void PushInjected(const SyntheticInput& input);
 };
 
 AppWindow::AppWindow() : impl_(std::make_unique<Impl>()) {}
@@ -234,9 +273,13 @@ bool AppWindow::FullScreenAvailable(int width, int height) const
 void AppWindow::RunLoop(WindowSink& sink)
 {
     Impl& d = *impl_;
+    {
+        std::lock_guard lock(d.injectMutex);
+        d.loopEnded = false;
+    }
     while (!d.quit) {
         SDL_Event ev;
-        if (SDL_WaitEventTimeout(&ev, 50)) {
+        if (d.WaitForEvent(ev)) {
             d.Handle(ev, sink);
             while (!d.quit && SDL_PollEvent(&ev))
                 d.Handle(ev, sink);
@@ -244,6 +287,101 @@ void AppWindow::RunLoop(WindowSink& sink)
         // After each round of events: the joypad snapshot the input unit reads (a no-op while
         // the joypads are not started).
         UpdateJoypads();
+    }
+    d.EndLoop();
+}
+
+void AppWindow::Impl::EndLoop()
+{
+    {
+        std::lock_guard lock(injectMutex);
+        loopEnded = true;
+    }
+    injectCv.notify_all();
+    if (presenter)
+        presenter->LoopEnded();
+}
+
+bool AppWindow::Inject(const std::vector<SyntheticInput>& inputs)
+{
+    Impl& d = *impl_;
+    if (std::this_thread::get_id() == d.mainThread || d.userEvent == 0)
+        return false;
+    std::unique_lock lock(d.injectMutex);
+    if (d.loopEnded)
+        return false;
+    const uint64_t mine = ++d.injectSent;
+    for (const SyntheticInput& input : inputs)
+        d.PushInjected(input);
+    d.Push(kInjected, static_cast<intptr_t>(mine));  // wakes the loop for the inputs too
+    d.injectCv.wait(lock, [&] { return d.injectHandled >= mine || d.loopEnded; });
+    return d.injectHandled >= mine;
+}
+
+// The SDL events a player's device would have queued for the input (caller holds injectMutex).
+void AppWindow::Impl::PushInjected(const SyntheticInput& input)
+{
+    SDL_Event ev{};
+    int wx = 0, wy = 0;
+    {
+        std::lock_guard lock(stateMutex);
+        WindowFromPicture(mouseFit, input.x, input.y, wx, wy);
+    }
+    const Uint32 windowId = window ? SDL_GetWindowID(window) : 0;
+    switch (input.kind) {
+    case SyntheticInput::KeyDown:
+    case SyntheticInput::KeyUp: {
+        const bool down = input.kind == SyntheticInput::KeyDown;
+        const auto scancode = static_cast<SDL_Scancode>(input.scancode);
+        ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        ev.key.windowID = windowId;
+        ev.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        ev.key.keysym.scancode = scancode;
+        ev.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+        ev.key.keysym.mod = static_cast<Uint16>(SDL_GetModState());
+        SDL_PushEvent(&ev);
+        if (scancode == SDL_SCANCODE_LSHIFT || scancode == SDL_SCANCODE_RSHIFT)
+            injectShift = down;
+        // A printable key also types its character while text input is on, as a real one does.
+        const SDL_Keycode sym = ev.key.keysym.sym;
+        if (down && SDL_IsTextInputActive() && sym >= 0x20 && sym < 0x7F) {
+            SDL_Event text{};
+            text.type = SDL_TEXTINPUT;
+            text.text.windowID = windowId;
+            char c = static_cast<char>(sym);
+            if (injectShift && c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+            text.text.text[0] = c;
+            SDL_PushEvent(&text);
+        }
+        break;
+    }
+    case SyntheticInput::MouseMove:
+        ev.type = SDL_MOUSEMOTION;
+        ev.motion.windowID = windowId;
+        ev.motion.x = wx;
+        ev.motion.y = wy;
+        SDL_PushEvent(&ev);
+        break;
+    case SyntheticInput::ButtonDown:
+    case SyntheticInput::ButtonUp:
+        ev.type = input.kind == SyntheticInput::ButtonDown ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        ev.button.windowID = windowId;
+        ev.button.button = input.button == 1 ? SDL_BUTTON_RIGHT : input.button == 2 ? SDL_BUTTON_MIDDLE : SDL_BUTTON_LEFT;
+        ev.button.state = input.kind == SyntheticInput::ButtonDown ? SDL_PRESSED : SDL_RELEASED;
+        ev.button.clicks = 1;
+        ev.button.x = wx;
+        ev.button.y = wy;
+        SDL_PushEvent(&ev);
+        break;
+    case SyntheticInput::Wheel:
+        ev.type = SDL_MOUSEWHEEL;
+        ev.wheel.windowID = windowId;
+        ev.wheel.y = input.wheel;
+        ev.wheel.preciseY = static_cast<float>(input.wheel);
+        ev.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        SDL_PushEvent(&ev);
+        break;
     }
 }
 
@@ -264,6 +402,14 @@ void AppWindow::RequestQuit()
 void AppWindow::PostClose() { impl_->Push(kClose); }
 void AppWindow::PostAppMessage(int code) { impl_->Push(kAppMessage, code); }
 void AppWindow::PostWarp(int pictureX, int pictureY) { impl_->Push(kWarp, pictureX, pictureY); }
+
+void AppWindow::PlacePointer(int pictureX, int pictureY)
+{
+    std::lock_guard lock(impl_->stateMutex);
+    impl_->pointer.x = pictureX;
+    impl_->pointer.y = pictureY;
+    impl_->pointer.inside = pictureX >= 0 && pictureY >= 0 && pictureX < kPictureWidth && pictureY < kPictureHeight;
+}
 
 void AppWindow::SetPresenter(WindowPresenter* presenter)
 {
@@ -387,6 +533,14 @@ void AppWindow::Impl::HandleUser(const SDL_UserEvent& ev, WindowSink& sink)
     case kAppMessage:
         sink.OnAppMessage(static_cast<int>(reinterpret_cast<intptr_t>(ev.data1)));
         break;
+    case kInjected: {
+        {
+            std::lock_guard lock(injectMutex);
+            injectHandled = std::max<uint64_t>(injectHandled, static_cast<uint64_t>(reinterpret_cast<intptr_t>(ev.data1)));
+        }
+        injectCv.notify_all();
+        break;
+    }
     case kWarp: {
         ScreenFit fit;
         {

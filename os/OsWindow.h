@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace os {
 
@@ -59,6 +60,7 @@ public:
     virtual ~WindowPresenter() = default;
     virtual void ServicePending() = 0;  // a frame was handed in (PostFrameReady)
     virtual void Redraw() = 0;          // the window was shown, exposed, resized or switched
+    virtual void LoopEnded() {}         // the window's loop has ended: no frame is shown any more
 };
 
 // Brings SDL up (headless: dummy video and audio drivers) and down; main thread only.
@@ -93,10 +95,17 @@ public:
     void PostClose();
     void PostAppMessage(int code);
     void PostWarp(int pictureX, int pictureY);  // moves the system pointer
+    // Records the pointer at a picture position at once, without moving the system pointer
+    // (runs on simulated time, where the pointer is the game's alone).
+    void PlacePointer(int pictureX, int pictureY);
     // Tells the main thread that the presenter has a frame to show.
     void PostFrameReady();
     // Waits until the next display refresh, measured on a steady clock (no presenter involved).
     void WaitForRefresh();
+    // Any thread but the main one: puts the inputs into the window's event queue, behind what is
+    // already there, and waits until the window's loop has handled them (events queued before the
+    // loop starts wait for it). False when the loop has ended or on the main thread.
+    bool Inject(const std::vector<SyntheticInput>& inputs);
     PointerState Pointer() const;
     bool IsActive() const;
     bool IsMinimised() const;

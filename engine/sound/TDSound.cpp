@@ -5,9 +5,12 @@
 
 #include "engine/sound/LuOggStream.h"
 #include "engine/sound/LuWaveStream.h"
+#include "engine/sound/TDSoundThread.h"
 
 namespace {
 constexpr int64_t kMaxBufferBytes = 0x0FFFFFFF;
+constexpr uint32_t kPumpStepFrames = 480;   // 10 ms at 48 kHz
+constexpr uint32_t kPumpIdleWaitMs = 5000;  // a sound thread that hangs this long is left behind
 }
 
 TDSound::TDSound() = default;
@@ -27,6 +30,26 @@ void TDSound::Unregister(TCustomDSoundBuffer* buffer) {
 int32_t TDSound::BufferCount() const {
     std::lock_guard guard(listLock_);
     return int32_t(buffers_.size());
+}
+
+bool TDSound::PumpOffline(uint32_t frames) {
+    if (!device_ || device_->Output() != OsAudioOutput::Offline) return false;
+    pumpScratch_.resize(size_t(kPumpStepFrames) * 2);
+    for (uint32_t done = 0; done < frames;) {
+        // The threads are taken before mixing: a callback may retire its buffer's thread while
+        // it is waited for (the object lives on until the buffer goes, which only the caller does).
+        std::vector<TDSoundThread*> threads;
+        {
+            std::lock_guard guard(listLock_);
+            for (TCustomDSoundBuffer* b : buffers_)
+                if (TDSoundThread* t = b->Thread()) threads.push_back(t);
+        }
+        const uint32_t n = std::min(kPumpStepFrames, frames - done);
+        device_->Render(pumpScratch_.data(), n);
+        done += n;
+        for (TDSoundThread* t : threads) t->WaitIdle(kPumpIdleWaitMs);
+    }
+    return true;
 }
 
 bool TDSound::InitDevice() {

@@ -51,6 +51,11 @@ public:
     std::unique_ptr<TDSoundStream> NewWaveStream(std::unique_ptr<LuStream> source);
     std::unique_ptr<TDSoundStream> NewOggStream(std::unique_ptr<LuStream> source);
 
+    // Offline output only: mixes the next `frames` frames (heard by nobody) in steps of 10 ms and
+    // after each step waits until every sound thread has handled what it signalled, so refills
+    // keep pace with a caller that runs faster than real time. False for the other outputs.
+    bool PumpOffline(uint32_t frames);
+
     // Starts the primary (the output) when it is not running.
     void EnsurePrimaryPlaying();
     TDSoundBuffer* Primary() const { return primary_.get(); }
@@ -83,4 +88,5 @@ private:
     std::unique_ptr<TDSoundBuffer> primary_;
     mutable std::mutex listLock_;
     std::vector<TCustomDSoundBuffer*> buffers_;
+    std::vector<int16_t> pumpScratch_;
 };

@@ -34,7 +34,13 @@ bool TDSoundBuffer::CreateVoice(uint32_t flags) {
 }
 
 void TDSoundBuffer::ReleaseBuffer() {
-    if (voice_) voice_->Stop();
+    {
+        // Released while playing is no end of the sound: the stop it causes must not reach the
+        // end callback, even when the sound thread serves it before it is ended below.
+        std::lock_guard guard(notifyLock_);
+        stopRequested_ = true;
+        if (voice_) voice_->Stop();
+    }
     ReleaseNotification();
     voice_.reset();
     created_ = false;

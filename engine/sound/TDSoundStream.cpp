@@ -128,8 +128,10 @@ bool TDSoundStream::PlayBuffer(bool loop) {
     stopRequested_ = true;
     stopping_ = true;
     voice_->Stop();
-    ResetQuarterEvents();
-    thread_->ResetEvent(0);
+    // Every event asked for before the restart is void, also one the sound thread has taken
+    // already and is waiting with for this lock: a refill served now would put audio from
+    // before the restart into the ring filled below.
+    staleUpTo_ = thread_->ResetEvents(0, 4);
     RestoreLost();
     {
         std::lock_guard position(positionLock_);
@@ -176,8 +178,9 @@ uint32_t TDSoundStream::GetPlayPosition() {
     return uint32_t(std::min<uint64_t>(pos, UINT32_MAX));
 }
 
-void TDSoundStream::HandleNotify(TDSoundThread*, int32_t event) {
+void TDSoundStream::HandleNotify(TDSoundThread* thread, int32_t event) {
     std::lock_guard fill(fillLock_);
+    if (thread && thread->HandlingSerial() <= staleUpTo_) return;  // taken before a restart
     if (event == 0) {
         // Stopped by itself, and not restarted since: the sound has ended.
         if (!stopRequested_ && voice_ && !voice_->IsPlaying() && endCallback_.IsSet()) endCallback_.Invoke(this);

@@ -74,4 +74,5 @@ private:
     std::recursive_mutex positionLock_;
     bool stopping_ = false;
     uint32_t wrapLength_ = 0;
+    uint64_t staleUpTo_ = 0;  // under fillLock_: events taken up to this serial came before a restart
 };

@@ -22,10 +22,31 @@ void TDSoundThread::End() {
     if (started_.load() && !IsCurrentThread()) WaitFor();
 }
 
+uint64_t TDSoundThread::ResetEvents(int32_t first, int32_t last) {
+    std::lock_guard guard(takeLock_);
+    for (int32_t i = first; i <= last; ++i) events_.Reset(i);
+    return takes_;
+}
+
+void TDSoundThread::SetTakenHook(std::function<void(int32_t)> hook) {
+    std::lock_guard guard(takeLock_);
+    takenHook_ = std::move(hook);
+}
+
 void TDSoundThread::Execute() {
     while (!Terminated()) {
-        const int index = events_.WaitAny(eventCount_, 100, &busy_);
+        int index = OsAudioSignal::kTimeout;
+        std::function<void(int32_t)> hook;
+        if (events_.WaitRaised(eventCount_, 100)) {
+            // The take and its serial go together, so a reset either comes before the take (the
+            // event is gone) or after it (the event's serial is at most the reset's answer).
+            std::lock_guard guard(takeLock_);
+            index = events_.TakeNow(eventCount_, &busy_);
+            if (index >= 0) handling_.store(++takes_);
+            hook = takenHook_;
+        }
         if (index >= 0 && !Terminated()) {
+            if (hook) hook(index);
             lastEvent_.store(index);
             try {
                 callback_.Invoke(this, index);

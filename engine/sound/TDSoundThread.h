@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 
 #include "engine/base/LuCBFunc.h"
 #include "engine/base/LuThread.h"
@@ -28,6 +30,15 @@ public:
     int32_t EventCount() const { return eventCount_; }
     int32_t LastEvent() const { return lastEvent_.load(); }
     void ResetEvent(int32_t index) { events_.Reset(index); }
+    // Clears the events first..last that nobody has taken yet and answers the serial number of
+    // the last event taken so far: an event handed to the callback with a serial up to it was
+    // taken before this reset (a refill asked for before a restart, say), whatever the order in
+    // which the callback and the caller then get to their locks.
+    uint64_t ResetEvents(int32_t first, int32_t last);
+    // The serial number of the event the callback is handling (on the sound thread).
+    uint64_t HandlingSerial() const { return handling_.load(); }
+    // For tests: runs on the sound thread after an event is taken, before the callback.
+    void SetTakenHook(std::function<void(int32_t)> hook);
     // Waits until no event is pending and no callback runs (true), or for timeoutMs (false).
     // Lets a caller that drives the mixer by hand keep the thread in step with it.
     bool WaitIdle(uint32_t timeoutMs);
@@ -42,4 +53,8 @@ private:
     LuCallbackSlot<void, TDSoundThread*, int32_t> callback_;
     std::atomic<bool> started_{false};
     std::atomic<bool> busy_{false};
+    std::mutex takeLock_;        // a take and its serial, against ResetEvents
+    uint64_t takes_ = 0;         // under takeLock_
+    std::atomic<uint64_t> handling_{0};
+    std::function<void(int32_t)> takenHook_;  // under takeLock_
 };

@@ -26,8 +26,7 @@ TEST(LaunchOptions, GameSwitchesAndDevelopmentSwitches)
         {{"-Window"}, true, false, false, 0, ""},
         {{"window"}, false, false, false, 0, ""},       // no prefix: ignored
         {{"-"}, false, false, false, 0, ""},            // a lone prefix: ignored
-        {{"/fps", "-other"}, false, true, false, 0, ""},
-        {{"-windowed"}, false, false, false, 0, ""},    // the whole word must match
+        {{"/fps", "-WINDOW"}, true, true, false, 0, ""},
         {{"--headless", "--frames", "90", "--data", "/tmp/game"}, false, false, true, 90, "/tmp/game"},
         {{"--data", "/window"}, false, false, false, 0, "/window"},  // a value is not a switch
     };
@@ -43,13 +42,39 @@ TEST(LaunchOptions, GameSwitchesAndDevelopmentSwitches)
     }
 }
 
-TEST(LaunchOptions, UnusableValuesAreErrors)
+TEST(LaunchOptions, UnusableValuesAndUnknownOptionsAreErrors)
 {
     const std::vector<std::vector<std::string>> bad = {
         {"--frames"}, {"--frames", "abc"}, {"--frames", "0"}, {"--frames", "-5"}, {"--frames", "12x"}, {"--data"},
+        {"--keys"}, {"--trace", ""}, {"--scene"},
+        {"-windowed"},                 // the whole word must match
+        {"/fps", "-other"},            // an unknown switch after a good one
+        {"--frame", "100"},            // a typo of --frames
+        {"--headles"}, {"--FAST"}, {"-fast"},
     };
-    for (const auto& args : bad)
-        EXPECT_FALSE(ParseLaunchOptions(args).error.empty()) << args.back();
+    for (const auto& args : bad) {
+        const TLaunchOptions o = ParseLaunchOptions(args);
+        EXPECT_FALSE(o.error.empty()) << args.back();
+        EXPECT_EQ(o.error.find('\n'), std::string::npos);
+    }
+}
+
+TEST(LaunchOptions, ScriptedPlayOptions)
+{
+    const TLaunchOptions o = ParseLaunchOptions(
+        {"--headless", "--fast", "--keys", "play.keys", "--trace", "out.jsonl", "--frames", "9000", "--scene", "Prologue"});
+    EXPECT_TRUE(o.error.empty()) << o.error;
+    EXPECT_TRUE(o.headless);
+    EXPECT_TRUE(o.fast);
+    EXPECT_EQ(o.keysFile, "play.keys");
+    EXPECT_EQ(o.traceFile, "out.jsonl");
+    EXPECT_EQ(o.frameLimit, 9000);
+    EXPECT_EQ(o.startScene, "Prologue");
+    // --scene works without --headless, and a value that looks like a switch is a value.
+    const TLaunchOptions s = ParseLaunchOptions({"--scene", "-window"});
+    EXPECT_TRUE(s.error.empty());
+    EXPECT_EQ(s.startScene, "-window");
+    EXPECT_FALSE(s.windowed);
 }
 
 TEST(CloseDecision, Table)

@@ -202,7 +202,8 @@ TEST_F(HeadlessRun, SecondInstanceLeavesAtOnceWithoutTouchingAnything)
 {
     os::SingleInstance first;
     ASSERT_TRUE(first.Acquire(kInstanceName));
-    EXPECT_EQ(RunGameApp({"--headless", "--frames", "100000"}), 0);
+    // A headless run says it did nothing (exit 1) rather than pass for a run that succeeded.
+    EXPECT_EQ(RunGameApp({"--headless", "--frames", "100000"}), 1);
     EXPECT_FALSE(std::filesystem::exists(Ini()));
 }
 

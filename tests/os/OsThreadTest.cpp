@@ -24,7 +24,8 @@ TEST(OsThread, BodyRunsOnlyAfterResumeAndResumeReportsThePreviousCount)
 {
     std::atomic<int> runs{0};
     os::Thread t([&] { ++runs; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The thread has started and stopped at its gate: the body has not run.
+    ASSERT_TRUE(Eventually([&] { return t.WaitingAtGate(); }));
     EXPECT_EQ(runs.load(), 0);
     EXPECT_EQ(t.Resume(), 1);
     EXPECT_TRUE(t.Join(os::kInfinite));
@@ -70,10 +71,11 @@ TEST(OsThread, SuspendedThreadWaitsForResume)
     });
     self = &t;
     t.Resume();
-    ASSERT_TRUE(Eventually([&] { return phase.load() == 1; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Resumed only once it really waits: the resume then finds it suspended (a resume that came
+    // first would be kept instead, which is another test).
+    ASSERT_TRUE(Eventually([&] { return t.WaitingAtGate(); }));
     EXPECT_EQ(phase.load(), 1);
-    ASSERT_TRUE(Eventually([&] { return t.Resume() == 1; }));
+    EXPECT_EQ(t.Resume(), 1);
     EXPECT_TRUE(t.Join(5000));
     EXPECT_EQ(phase.load(), 2);
 }

@@ -80,6 +80,24 @@ TEST(SoundBuffer, EndCallbackOnlyForARealEnd) {
     EXPECT_EQ(counter.ends.load(), 2);
 }
 
+// Releasing a buffer that still plays stops it, and that stop is no end: whichever of the sound
+// thread and the release gets to the stop notification first, the end callback never runs.
+TEST(SoundBuffer, ReleasingAPlayingBufferIsNoEnd) {
+    OfflineSound off;
+    EndCounter counter;
+    const auto callback = counter.Callback();
+    for (int round = 0; round < 50; ++round) {
+        auto buffer = ToneBuffer(off.sound(), 4800);
+        ASSERT_TRUE(buffer);
+        buffer->SetEndCallback(&callback);
+        ASSERT_TRUE(buffer->PlayBuffer(false));
+        off.Pump(480, {buffer.get()});
+        ASSERT_TRUE(buffer->IsPlaying());
+        buffer->ReleaseBuffer();
+    }
+    EXPECT_EQ(counter.ends.load(), 0);
+}
+
 // The end callback may act on its own buffer from the sound thread: restart it, or release it.
 TEST(SoundBuffer, EndCallbackMayRestartOrReleaseItsBuffer) {
     OfflineSound off;

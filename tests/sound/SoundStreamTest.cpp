@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <future>
 
 #include "SoundFixtures.h"
 #include "engine/sound/LuOggStream.h"
 #include "engine/sound/LuWaveStream.h"
+#include "engine/sound/TDSoundThread.h"
 
 namespace {
 constexpr uint32_t kRate = 48000;  // the device rate: no resampling, so samples compare exactly
@@ -195,4 +197,39 @@ TEST(SoundStream, CompressedWaveLoopsByRewinding) {
     ASSERT_TRUE(stream->PlayBuffer(true));
     const auto heard = off.Pump(kRate * 4, {stream.get()});
     EXPECT_EQ(FirstMismatch(heard, Expected(pcm, kRate * 4, 0, 0)), SIZE_MAX);
+}
+
+// A refill the sound thread took just before a restart, and serves only after it, would put the
+// stream's next second into the ring the restart has just filled (a second heard out of order).
+// The thread is held right after it took the event until the restart is done.
+TEST(SoundStream, ARefillTakenBeforeARestartIsNotServedAfterIt) {
+    OfflineSound off;
+    const auto pcm = RampFrames(kRate * 6, 2);
+    VectorStream src(PcmWave(2, kRate, 16, ToBytes(pcm)));
+    auto stream = off.sound().NewWaveStream(&src);
+    ASSERT_TRUE(stream && stream->IsCreated());
+    TDSoundThread* thread = stream->Thread();
+    ASSERT_NE(thread, nullptr);
+    std::promise<void> taken, restarted;
+    std::shared_future<void> restartDone = restarted.get_future().share();
+    std::atomic<bool> armed{false};
+    thread->SetTakenHook([&](int32_t event) {
+        if (event == 4 && armed.exchange(false)) {
+            taken.set_value();
+            restartDone.wait();
+        }
+    });
+    ASSERT_TRUE(stream->PlayBuffer(false));
+    // Into the last quarter of the ring: the thread takes the event of quarter 3 and is held.
+    off.Pump(kRate * 2, {stream.get()});
+    armed = true;
+    std::vector<int16_t> scratch(size_t(kRate) * 11 / 10 * 2);
+    off.sound().Device()->Render(scratch.data(), kRate * 11 / 10);
+    taken.get_future().wait();
+    ASSERT_TRUE(stream->PlayBuffer(false));  // the restart, while the refill waits
+    restarted.set_value();
+    const auto heard = off.Pump(kRate * 2, {stream.get()});
+    thread->SetTakenHook(nullptr);
+    const auto expected = Expected(pcm, kRate * 2, 0, 0);
+    EXPECT_EQ(FirstMismatch(heard, expected), SIZE_MAX);
 }

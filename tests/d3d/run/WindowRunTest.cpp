@@ -76,6 +76,12 @@ protected:
         ASSERT_TRUE(LuEncodePngBgra(strip.data(), 256, 32, 256 * 4, png));
         std::ofstream(dir_ / "data" / "Game_Pak" / "Cursor.png", std::ios::binary)
             .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        // The one picture a screen of the title cannot do without (else the game ends at once).
+        std::vector<uint8_t> grey(64 * 64 * 4, 0x80);
+        std::vector<uint8_t> parts;
+        ASSERT_TRUE(LuEncodePngBgra(grey.data(), 64, 64, 64 * 4, parts));
+        std::ofstream(dir_ / "data" / "Game_Pak" / "CfgParts.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(parts.data()), std::streamsize(parts.size()));
     }
     void TearDown() override
     {

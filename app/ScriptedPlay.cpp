@@ -1,0 +1,66 @@
+// Scripted play: file inputs to window inputs, frame by frame.
+#include "app/ScriptedPlay.h"
+
+namespace {
+
+os::SyntheticInput KeyInput(os::SyntheticInput::Kind kind, int32_t scancode)
+{
+    os::SyntheticInput s;
+    s.kind = kind;
+    s.scancode = scancode;
+    return s;
+}
+
+os::SyntheticInput MouseInput(os::SyntheticInput::Kind kind, int32_t x, int32_t y, int32_t button)
+{
+    os::SyntheticInput s;
+    s.kind = kind;
+    s.x = x;
+    s.y = y;
+    s.button = button;
+    return s;
+}
+
+}  // namespace
+
+std::vector<os::SyntheticInput> TScriptedPlay::Take(int64_t frame)
+{
+    std::vector<os::SyntheticInput> out;
+    for (int32_t scancode : releaseNext_)
+        out.push_back(KeyInput(os::SyntheticInput::KeyUp, scancode));
+    releaseNext_.clear();
+    while (next_ < inputs_.size() && inputs_[next_].frame <= frame)
+        Enter(inputs_[next_++], out);
+    return out;
+}
+
+void TScriptedPlay::Enter(const TScriptedInput& in, std::vector<os::SyntheticInput>& out)
+{
+    switch (in.kind) {
+    case TScriptedInput::Key:
+        out.push_back(KeyInput(os::SyntheticInput::KeyDown, in.scancode));
+        releaseNext_.push_back(in.scancode);
+        break;
+    case TScriptedInput::Hold:
+        out.push_back(KeyInput(os::SyntheticInput::KeyDown, in.scancode));
+        break;
+    case TScriptedInput::Release:
+        out.push_back(KeyInput(os::SyntheticInput::KeyUp, in.scancode));
+        break;
+    case TScriptedInput::Click:
+    case TScriptedInput::RightClick: {
+        const int32_t button = in.kind == TScriptedInput::Click ? 0 : 1;
+        out.push_back(MouseInput(os::SyntheticInput::MouseMove, in.x, in.y, 0));
+        out.push_back(MouseInput(os::SyntheticInput::ButtonDown, in.x, in.y, button));
+        out.push_back(MouseInput(os::SyntheticInput::ButtonUp, in.x, in.y, button));
+        break;
+    }
+    case TScriptedInput::Wheel: {
+        os::SyntheticInput s;
+        s.kind = os::SyntheticInput::Wheel;
+        s.wheel = in.wheel;
+        out.push_back(s);
+        break;
+    }
+    }
+}

@@ -1,0 +1,37 @@
+// The input file of a scripted play: one input a line, each at a frame of game time.
+//
+//   FRAME key NAME        press the key at FRAME and release it one frame step later
+//   FRAME hold NAME       press the key and keep it held
+//   FRAME release NAME    release a held key
+//   FRAME click X Y       left click at a point of the 1280 x 720 picture
+//   FRAME rclick X Y      right click
+//   FRAME wheel N         turn the wheel N notches (positive: away from the player)
+//
+// NAME is a key name of the window system ("Return", "Escape", "Space", "Up", "PageUp", "Z",
+// "F1", "Left Shift", ...). "#" starts a comment; blank lines are skipped; frames never go back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TScriptedInput {
+    enum Kind : int32_t { Key, Hold, Release, Click, RightClick, Wheel };
+    int64_t frame = 0;
+    Kind kind = Key;
+    int32_t scancode = 0;  // key kinds
+    int32_t x = 0;         // clicks
+    int32_t y = 0;
+    int32_t wheel = 0;     // notches
+    int32_t line = 0;      // in the file, from 1
+};
+
+constexpr int64_t kScriptedFrameMax = 1000000000;
+constexpr int32_t kScriptedWheelMax = 100;
+
+// Parses the text of an input file named `name`; false with "name:LINE: what is wrong" in error.
+bool ParseScriptedInputs(std::string_view text, const std::string& name, std::vector<TScriptedInput>& out,
+                         std::string& error);
+// Reads and parses the file; a file that cannot be read is an error too.
+bool LoadScriptedInputs(const std::string& path, std::vector<TScriptedInput>& out, std::string& error);
