@@ -128,6 +128,10 @@ const ConfigKey kConfigKeys[] = {
     {"MusicWordMode", kWordModeWords, &TGameConfig::musicWordMode, nullptr, 0, 2},
     {"MusicAnime", kOnOff, nullptr, &TGameConfig::musicAnime, 0, 1},
     {"MusicTimingMode", kTimingWords, nullptr, &TGameConfig::musicTimingMode, 0, 1},
+    {"MusicKeyTimestamps", kOnOff, nullptr, &TGameConfig::musicKeyTimestamps, 0, 1},
+    {"MusicAudioOffset", {}, &TGameConfig::musicAudioOffset, nullptr, -500, 500},
+    {"Rollback", kOnOff, nullptr, &TGameConfig::rollback, 0, 1},
+    {"VoiceReplay", kOnOff, nullptr, &TGameConfig::voiceReplay, 0, 1},
 };
 
 struct VolumeKey {

@@ -29,6 +29,10 @@ struct TGameConfig {
     int32_t musicWordMode = 1;     // 0 nothing, 1 normal, 2 high quality
     bool musicAnime = true;
     bool musicTimingMode = true;   // true: timed by the wave position, false: by the timer
+    bool musicKeyTimestamps = false; // music game: keys judged at the moment they were pressed
+    int32_t musicAudioOffset = 0;  // music game: ms added to the song clock, -500..500
+    bool rollback = true;          // the story can be stepped back to earlier lines
+    bool voiceReplay = true;       // clicking a backlog line plays its voice again
 };
 
 // The window's values: frame pacing and five volumes.

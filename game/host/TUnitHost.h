@@ -9,8 +9,10 @@ class LuBaseImage;
 class LuDisplayPanel;
 class LuFileSystem;
 class LuFont;
+class LuRectSet;
 class LuStdPanel;
 class TDInputUnit;
+class TDSound;
 class TReadHistory;
 class TSaveFiles;
 struct TGameConfig;
@@ -102,4 +104,21 @@ public:
     // Ends the whole game the normal way.
     virtual void RequestGameEnd() = 0;
     virtual void RequestKeyboardReset() = 0;
+
+    // Achievement 1..13 reached (system flag 29 + number set to non-zero): unlocked once, shown.
+    virtual void UnlockAchievement(int32_t /*number*/) {}
+    // Unlocks the achievements of every set system flag 30..42 (after a silent run of the script).
+    virtual void SyncAchievements() {}
+
+    // The window's sound device, for units that play buffers of their own (the music game); null without.
+    virtual TDSound* SoundDevice() { return nullptr; }
+
+    // Whether the display offers the window mode (0 full screen, 1 letterboxed full screen, 2 windowed).
+    virtual bool IsWindowModeAvailable(int32_t /*mode*/) { return true; }
+
+    // The movie unit's pictures for the window's movie mode: the drawer fills the 1280 x 720 picture
+    // (adding what it drew to `changed` when given) and answers false when it has nothing to show;
+    // an empty drawer takes it away again.
+    using MovieDrawer = std::function<bool(LuBaseImage& picture, LuRectSet* changed)>;
+    virtual void SetMovieDrawing(MovieDrawer /*drawer*/) {}
 };
