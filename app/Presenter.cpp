@@ -124,6 +124,9 @@ bool TPresenter::CreateResources(LuFileSystem* files)
         return false;
     // Without its picture the cursor strip stays transparent and the system's pointer stays
     // visible: one cursor rather than a black box or none.
+    // The strip starts transparent, so a "Cursor.png" with fewer than eight cells draws nothing
+    // (not a black square) for the cells it lacks.
+    cursorTexture_.FillRect(0, 0, cursorTexture_.Width() - 1, cursorTexture_.Height() - 1, 0);
     const bool ownCursor = files && LoadImageFile(cursorTexture_, LuStrA("Cursor.png"), 0, 0, *files, nullptr);
     if (!ownCursor) {
         os::DebugOut("no Cursor.png: the game's cursor is not drawn");

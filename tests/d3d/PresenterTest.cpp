@@ -393,4 +393,29 @@ TEST_F(PresenterFixture, MissingCursorAndWaitPicturesDrawNothing)
         ASSERT_EQ(grabbed.pixels[i], 0xFF000000u);
 }
 
+// A strip of two cells: the cells it lacks draw nothing over the picture.
+TEST_F(PresenterFixture, ShortCursorStripDrawsNothingForTheCellsItLacks)
+{
+    std::vector<uint32_t> strip(64 * 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x)
+            strip[size_t(y) * 64 + x] = (x % 32 == 1 && y == 2) ? kCursorMarker : CursorCellColour(x / 32);
+    ASSERT_TRUE(d3dtest::WritePng(dir + "/Cursor.png", strip, 64, 32));
+    presenter.reset();  // one device per window
+    presenter = std::make_unique<TPresenter>(win.window, locks, source);
+    ASSERT_TRUE(presenter->ShowMode(2, 720, true));
+    ASSERT_TRUE(presenter->CreateResources(&files));
+    d3dtest::Grab(*presenter->D3d().Device(), grabbed);
+    DrawPattern(3);
+    source.pointer = {300, 400, true};
+    source.cursor = 1;
+    ASSERT_TRUE(presenter->RenderFrame());
+    EXPECT_EQ(grabbed.At(301, 402), kCursorMarker);
+    source.cursor = 5;  // centred cell 5 is not in the strip
+    ASSERT_TRUE(presenter->RenderFrame());
+    for (int y = 385; y < 417; y += 3)
+        for (int x = 285; x < 317; x += 3)
+            EXPECT_EQ(grabbed.At(x, y), PatternPixel(x, y, 3)) << x << "," << y;
+}
+
 }  // namespace
