@@ -46,7 +46,8 @@ tsan: test-deps $(TSAN_BUILD)/CMakeCache.txt
 	@set -e; for t in $(TSAN_TESTS); do \
 		exe=$$(find $(TSAN_BUILD)/tests -name $$t -type f -perm -u+x | head -n1); \
 		echo "== $$t"; \
-		SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$$exe"; \
+		SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+			TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/scripts/tsan.supp" "$$exe"; \
 	done
 
 bench: test-deps $(BUILD)/CMakeCache.txt
