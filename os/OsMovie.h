@@ -64,7 +64,7 @@ bool DecodeMovieSound(MovieSource source, int32_t rate, int32_t maxSeconds, std:
 
 // A movie to write: width x height at `fps`, each picture drawn by `draw` into B, G, R, A rows;
 // with sound, a tone of `toneHz` at 44100 Hz in stereo for the movie's length.
-struct MovieWriteSpec {
+struct MovieWriteSettings {
     int32_t width = 160;
     int32_t height = 96;
     int32_t fps = 30;
@@ -75,7 +75,7 @@ struct MovieWriteSpec {
 };
 // Writes the movie to `path` in the container its extension names (".wmv" gets the Windows
 // media formats). False, with the reason, when it cannot be written.
-bool WriteMovieFile(const std::string& path, const MovieWriteSpec& spec, std::string& error);
+bool WriteMovieFile(const std::string& path, const MovieWriteSettings& settings, std::string& error);
 
 // A source over a file of the local file system (null source functions when it cannot be read).
 MovieSource FileMovieSource(const std::string& path);

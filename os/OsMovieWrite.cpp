@@ -85,15 +85,15 @@ struct Writer {
         return stream == nullptr ? nullptr : avcodec_alloc_context3(codec);
     }
 
-    bool OpenVideo(const MovieWriteSpec& spec, bool wmv)
+    bool OpenVideo(const MovieWriteSettings& settings, bool wmv)
     {
         video = NewEncoder(wmv ? AV_CODEC_ID_WMV2 : AV_CODEC_ID_MPEG4, AV_CODEC_ID_MPEG4, videoStream);
         if (video == nullptr)
             return Fail("no video encoder");
-        video->width = spec.width;
-        video->height = spec.height;
-        video->time_base = AVRational{1, spec.fps};
-        video->framerate = AVRational{spec.fps, 1};
+        video->width = settings.width;
+        video->height = settings.height;
+        video->time_base = AVRational{1, settings.fps};
+        video->framerate = AVRational{settings.fps, 1};
         video->pix_fmt = AV_PIX_FMT_YUV420P;
         video->gop_size = 12;
         video->bit_rate = 4000000;
@@ -108,10 +108,10 @@ struct Writer {
         if (rc < 0 || picture == nullptr)
             return Fail("video stream", rc);
         picture->format = video->pix_fmt;
-        picture->width = spec.width;
-        picture->height = spec.height;
+        picture->width = settings.width;
+        picture->height = settings.height;
         rc = av_frame_get_buffer(picture, 0);
-        scaler = sws_getContext(spec.width, spec.height, AV_PIX_FMT_BGRA, spec.width, spec.height,
+        scaler = sws_getContext(settings.width, settings.height, AV_PIX_FMT_BGRA, settings.width, settings.height,
                                 AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr);
         return rc >= 0 && scaler != nullptr ? true : Fail("picture buffers", rc);
     }
@@ -145,18 +145,18 @@ struct Writer {
         return rc >= 0 ? true : Fail("sound buffers", rc);
     }
 
-    bool WritePictures(const MovieWriteSpec& spec)
+    bool WritePictures(const MovieWriteSettings& settings)
     {
-        std::vector<uint8_t> bgra(static_cast<size_t>(spec.width) * spec.height * 4, 0);
-        for (int32_t i = 0; i < spec.frames; ++i) {
+        std::vector<uint8_t> bgra(static_cast<size_t>(settings.width) * settings.height * 4, 0);
+        for (int32_t i = 0; i < settings.frames; ++i) {
             std::fill(bgra.begin(), bgra.end(), 0);
-            if (spec.draw)
-                spec.draw(i, bgra.data(), spec.width * 4);
+            if (settings.draw)
+                settings.draw(i, bgra.data(), settings.width * 4);
             if (av_frame_make_writable(picture) < 0)
                 return Fail("picture buffers");
             const uint8_t* in[1] = {bgra.data()};
-            const int inStride[1] = {spec.width * 4};
-            sws_scale(scaler, in, inStride, 0, spec.height, picture->data, picture->linesize);
+            const int inStride[1] = {settings.width * 4};
+            sws_scale(scaler, in, inStride, 0, settings.height, picture->data, picture->linesize);
             picture->pts = i;
             if (!Encode(video, videoStream, picture))
                 return false;
@@ -165,15 +165,15 @@ struct Writer {
     }
 
     // A tone on both channels for the movie's length.
-    bool WriteTone(const MovieWriteSpec& spec)
+    bool WriteTone(const MovieWriteSettings& settings)
     {
-        const int64_t total = int64_t{spec.frames} * kToneRate / spec.fps;
+        const int64_t total = int64_t{settings.frames} * kToneRate / settings.fps;
         int64_t done = 0;
         while (done < total) {
             if (av_frame_make_writable(samples) < 0)
                 return Fail("sound buffers");
             for (int j = 0; j < samples->nb_samples; ++j) {
-                const double v = 0.25 * std::sin(2.0 * M_PI * spec.toneHz * double(done + j) / kToneRate);
+                const double v = 0.25 * std::sin(2.0 * M_PI * settings.toneHz * double(done + j) / kToneRate);
                 for (int c = 0; c < 2; ++c) {
                     if (sound->sample_fmt == AV_SAMPLE_FMT_FLTP)
                         reinterpret_cast<float*>(samples->data[c])[j] = static_cast<float>(v);
@@ -205,10 +205,10 @@ bool EndsWith(const std::string& text, const char* tail)
 
 }  // namespace
 
-bool WriteMovieFile(const std::string& path, const MovieWriteSpec& spec, std::string& error)
+bool WriteMovieFile(const std::string& path, const MovieWriteSettings& settings, std::string& error)
 {
     movie::QuietLibraries();
-    if (spec.width <= 0 || spec.height <= 0 || spec.width % 2 || spec.height % 2 || spec.fps <= 0 || spec.frames < 0) {
+    if (settings.width <= 0 || settings.height <= 0 || settings.width % 2 || settings.height % 2 || settings.fps <= 0 || settings.frames < 0) {
         error = "unusable movie size";
         return false;
     }
@@ -219,7 +219,7 @@ bool WriteMovieFile(const std::string& path, const MovieWriteSpec& spec, std::st
         error = "no container for " + path;
         return false;
     }
-    bool ok = w.OpenVideo(spec, wmv) && (!spec.sound || w.OpenSound(wmv));
+    bool ok = w.OpenVideo(settings, wmv) && (!settings.sound || w.OpenSound(wmv));
     if (ok) {
         w.packet = av_packet_alloc();
         rc = avio_open(&w.format->pb, path.c_str(), AVIO_FLAG_WRITE);
@@ -230,7 +230,7 @@ bool WriteMovieFile(const std::string& path, const MovieWriteSpec& spec, std::st
         rc = avformat_write_header(w.format, nullptr);
         ok = rc >= 0 ? true : w.Fail("header", rc);
     }
-    ok = ok && w.WritePictures(spec) && (!spec.sound || w.WriteTone(spec));
+    ok = ok && w.WritePictures(settings) && (!settings.sound || w.WriteTone(settings));
     if (ok) {
         rc = av_write_trailer(w.format);
         ok = rc >= 0 ? true : w.Fail("trailer", rc);

@@ -111,8 +111,8 @@ void DefaultMasks(BmpHeader& h)
         h.masks = {0xFF0000, 0xFF00, 0xFF, 0};  // the fourth byte of a plain 32-bit file is not alpha
 }
 
-// Reads the headers, the bit-field masks and skips to nothing yet; false for pictures this
-// loader does not take. Nothing is allocated for the picture here.
+// Reads the headers and the bit-field masks; false for pictures this loader does not take.
+// Nothing is allocated for the picture here.
 bool ReadHeader(BmpReader& reader, BmpHeader& h)
 {
     uint8_t file[14];
@@ -322,7 +322,6 @@ int32_t RowOnScreen(const BmpHeader& h, int32_t fileRow)
 
 void ReadDirectRows(BmpReader& reader, const BmpHeader& h, int32_t format, LuDecodedPicture& out)
 {
-    const int32_t bpp = LuFormatBytes(format);
     const uint8_t opaque = LuFormatTakesOpaqueAlpha(format) ? 0xFF : 0;
     const bool fileAlpha = (h.compression == kBiBitfields || h.compression == kBiAlphaBitfields) && h.masks[3] != 0;
     const Field red(h.masks[0]), green(h.masks[1]), blue(h.masks[2]), alpha(h.masks[3]);
@@ -350,7 +349,6 @@ void ReadDirectRows(BmpReader& reader, const BmpHeader& h, int32_t format, LuDec
             p[3] = fileAlpha && opaque ? alpha.Of(pixel) : opaque;
         }
         LuRowFromBgra(bgra.data(), row, format, h.width);
-        (void)bpp;
     }
 }
 

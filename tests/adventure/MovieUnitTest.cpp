@@ -71,15 +71,15 @@ protected:
     void WriteMovie(const std::string& name, int32_t frames, int32_t fps, bool sound = false, int32_t w = 160,
                     int32_t h = 96)
     {
-        os::MovieWriteSpec spec;
-        spec.width = w;
-        spec.height = h;
-        spec.fps = fps;
-        spec.frames = frames;
-        spec.sound = sound;
-        spec.draw = [w, h](int32_t i, uint8_t* bgra, int32_t stride) { FlatFrames(i, bgra, stride, w, h); };
+        os::MovieWriteSettings settings;
+        settings.width = w;
+        settings.height = h;
+        settings.fps = fps;
+        settings.frames = frames;
+        settings.sound = sound;
+        settings.draw = [w, h](int32_t i, uint8_t* bgra, int32_t stride) { FlatFrames(i, bgra, stride, w, h); };
         std::string error;
-        ASSERT_TRUE(os::WriteMovieFile(folder_->File(name), spec, error)) << error;
+        ASSERT_TRUE(os::WriteMovieFile(folder_->File(name), settings, error)) << error;
     }
 
     void WriteBytes(const std::string& name, const std::string& bytes)
@@ -304,11 +304,11 @@ TEST_F(MovieFixture, TheWindowsMovieModeGetsThePicturesWhilePlaying)
 
 TEST_F(MovieFixture, FramesOf1062RowsShowTheirMiddle)
 {
-    os::MovieWriteSpec spec;
-    spec.width = 64;
-    spec.height = 1062;
-    spec.frames = 2;
-    spec.draw = [](int32_t, uint8_t* bgra, int32_t stride) {
+    os::MovieWriteSettings settings;
+    settings.width = 64;
+    settings.height = 1062;
+    settings.frames = 2;
+    settings.draw = [](int32_t, uint8_t* bgra, int32_t stride) {
         for (int32_t y = 0; y < 1062; ++y)
             for (int32_t x = 0; x < 64; ++x) {
                 uint8_t* p = bgra + static_cast<intptr_t>(y) * stride + 4 * x;
@@ -320,7 +320,7 @@ TEST_F(MovieFixture, FramesOf1062RowsShowTheirMiddle)
             }
     };
     std::string error;
-    ASSERT_TRUE(os::WriteMovieFile(folder_->File("tall.wmv"), spec, error)) << error;
+    ASSERT_TRUE(os::WriteMovieFile(folder_->File("tall.wmv"), settings, error)) << error;
     auto unit = Opened("tall.wmv");
     unit->Play();
     LuImage& picture = unit->Player().Picture();

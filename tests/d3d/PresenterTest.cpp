@@ -268,11 +268,11 @@ TEST_F(PresenterFixture, FramesAreSkippedWhileAnotherThreadPresentsOrTheWindowEn
         locks.presentLock.Lock();
         held = true;
         while (!release)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::yield();
         locks.presentLock.Unlock();
     });
     while (!held)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::yield();
     EXPECT_FALSE(presenter->RenderFrame());
     presenter->RenderIncremental(1);
     release = true;
@@ -306,7 +306,7 @@ TEST_F(PresenterFixture, FramesFromAnotherThreadAreShownByTheMainThread)
     } sink;
     while (!done) {
         win.window.PumpOnce(sink);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::yield();
     }
     step.join();
     EXPECT_TRUE(shown);

@@ -8,16 +8,18 @@
 
 namespace {
 
-// Polls cond for up to two seconds; used only to wait for another thread to reach a point.
+// Waits until cond holds; used only to wait for another thread to reach a point. The deadline
+// is a watchdog for a thread that never gets there, not a guess at how long it takes.
 template <class F>
 bool Eventually(F cond)
 {
-    for (int i = 0; i < 2000; ++i) {
-        if (cond())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::yield();
     }
-    return cond();
+    return true;
 }
 
 TEST(OsThread, BodyRunsOnlyAfterResumeAndResumeReportsThePreviousCount)
