@@ -414,7 +414,14 @@ void TAvgUnit::RunLoop()
         if (rollbackPending_)
             TakeRollbackLine();
         if (halted) {
-            ScriptFailed("end of the script");
+            // GoTitle and the end of the story halt the machine: the normal way back to the title.
+            // A failed call or jump halts it too, and leaves an error to report.
+            if (engine_->LastError().empty()) {
+                Debug("the script ended; back to the title");
+                EndAdventure(kScriptEnded);
+            } else {
+                ScriptFailed("the script halted");
+            }
             return;
         }
         if (engine_->StepCount() - before >= kRunBudget)

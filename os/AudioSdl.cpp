@@ -1,13 +1,52 @@
 // SDL's audio device pulling the software mixer from SDL's audio thread.
 #include <SDL.h>
+#include <dlfcn.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "os/AudioBackend.h"
 #include "os/AudioMixer.h"
+#include "os/OsDebug.h"
 
 namespace {
+
+// The ALSA library writes its complaints straight to stderr while SDL probes for a device (eight
+// lines on a machine without a sound card). The game already says in one debug line that it plays
+// in silence, so ALSA's own lines are passed on only when debugging. The library is reached
+// through the loader, as SDL reaches it, so that nothing depends on it at build time.
+extern "C" void AlsaErrorToDebug(const char* file, int line, const char* function, int err, const char* fmt, ...)
+{
+    if (!os::DebugEnabled())
+        return;
+    char text[512];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    char where[256];
+    std::snprintf(where, sizeof where, "alsa %s:%d (%s)%s%s: ", file ? file : "?", line, function ? function : "?",
+                  err ? " " : "", err ? std::strerror(err < 0 ? -err : err) : "");
+    os::DebugOut(std::string(where) + text);
+}
+
+void QuietAlsaErrors()
+{
+    static const bool done = [] {
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (alsa == nullptr)
+            return true;
+        auto setHandler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+        if (setHandler != nullptr)
+            setHandler(&AlsaErrorToDebug);
+        // The library stays loaded for the handler's sake (SDL keeps it loaded too).
+        return true;
+    }();
+    (void)done;
+}
 
 class SdlAudioBackend final : public OsAudioBackend {
 public:
@@ -22,6 +61,7 @@ public:
         else
             SDL_ResetHint(SDL_HINT_AUDIODRIVER);
         if (!diskFile.empty()) setenv("SDL_DISKAUDIOFILE", diskFile.c_str(), 1);
+        QuietAlsaErrors();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         subsystem_ = true;
         const char* current = SDL_GetCurrentAudioDriver();
