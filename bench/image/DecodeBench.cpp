@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -106,6 +107,30 @@ void LoadInto(benchmark::State& state, const std::vector<uint8_t>& file, int32_t
     state.counters["file_kB"] = static_cast<double>(file.size()) / 1000.0;
 }
 
+// The PNG into a made picture and its alpha into a made mask, both straight into their rows.
+void BM_LoadPngWithMask(benchmark::State& state)
+{
+    const std::vector<uint8_t>& file = PngFile();
+    LuMemoryStream stream;
+    stream.Write(file.data(), static_cast<int32_t>(file.size()));
+    LuImage image;
+    image.SetFormat(6);
+    image.SetSize(kW, kH);
+    image.Create();
+    LuAlpha mask;
+    mask.SetSize(kW, kH);
+    mask.Create();
+    for (auto _ : state) {
+        stream.Rewind();
+        if (!LoadImageFromStream(image, kLuImagePng, stream, 0, 0, &mask)) {
+            state.SkipWithError("not loaded");
+            break;
+        }
+        benchmark::DoNotOptimize(mask.Row(0));
+    }
+}
+BENCHMARK(BM_LoadPngWithMask)->Unit(benchmark::kMillisecond);
+
 // The same into a new picture each time (its memory made and cleared first).
 void LoadFresh(benchmark::State& state, const std::vector<uint8_t>& file, int32_t kind)
 {
@@ -188,13 +213,34 @@ void BM_LibjpegToBgra(benchmark::State& state)
 }
 BENCHMARK(BM_LibjpegToBgra)->Unit(benchmark::kMillisecond);
 
+// Without options of its own the run repeats every benchmark, interleaved in random order, and
+// compares medians: on a shared machine a burst of load then falls on both sides of a ratio.
+std::vector<char*> WithDefaultRepetitions(int argc, char** argv)
+{
+    static char repetitions[] = "--benchmark_repetitions=10";
+    static char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    static char aggregates[] = "--benchmark_report_aggregates_only=true";
+    static char minTime[] = "--benchmark_min_time=0.2";
+    std::vector<char*> args(argv, argv + argc);
+    const bool ownOptions = std::any_of(args.begin() + 1, args.end(), [](const char* a) {
+        return std::strncmp(a, "--benchmark_repetitions", 23) == 0 || std::strncmp(a, "--benchmark_min_time", 20) == 0;
+    });
+    if (!ownOptions)
+        args.insert(args.begin() + 1, {repetitions, interleaving, aggregates, minTime});
+    args.push_back(nullptr);
+    return args;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args = WithDefaultRepetitions(argc, argv);
+    int count = static_cast<int>(args.size()) - 1;
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter({{"BM_LoadPng", "BM_LibpngToBgra"},
                             {"BM_LoadJpeg", "BM_LibjpegToBgra"},
+                            {"BM_LoadPngWithMask", "BM_LibpngToBgra"},
                             {"BM_LoadPngNewImage", "BM_LibpngToBgra"},
                             {"BM_LoadJpegNewImage", "BM_LibjpegToBgra"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);

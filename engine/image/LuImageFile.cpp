@@ -93,22 +93,26 @@ int32_t LuImageKindFromName(const char* name)
 bool LoadImageFromStream(LuBaseImage& image, int32_t kind, LuStream& stream, int32_t x, int32_t y,
                          LuBaseAlpha* mask)
 {
+    // A mask made for a picture that then fails to load is let go again.
+    const bool maskExisted = mask == nullptr || mask->IsCreated();
     try {
         LuDecodedPicture picture;
         picture.SetTarget(&image, x, y);
         const bool wantMask = mask != nullptr && kind == kLuImagePng;
+        picture.SetMaskTarget(wantMask ? mask : nullptr);
         if (!Decode(kind, stream, image.Format(), picture, wantMask)) {
             throw std::runtime_error("StreamLoad Error");
         }
-        if (picture.WentToTarget()) {
-            picture.EndTarget();
-        } else {
+        const bool imageDone = picture.WentToTarget();
+        const bool maskDone = picture.MaskWentToTarget();
+        picture.EndTarget();
+        if (!imageDone) {
             CreateToFit(image, x, y, picture.width, picture.height, "StreamLoad Error");
             if (!image.PutRows(x, y, picture.width, picture.height, picture.pixels.data())) {
                 throw std::runtime_error("StreamLoad Error");
             }
         }
-        if (wantMask) {
+        if (wantMask && !maskDone) {
             CreateToFit(*mask, x, y, picture.width, picture.height, "StreamLoad Error");
             if (!mask->PutRows(x, y, picture.width, picture.height, picture.mask.data(), picture.width)) {
                 throw std::runtime_error("StreamLoad Error");
@@ -116,6 +120,8 @@ bool LoadImageFromStream(LuBaseImage& image, int32_t kind, LuStream& stream, int
         }
         return true;
     } catch (const std::exception&) {
+        if (!maskExisted && mask->IsCreated())
+            mask->Release();
         return false;
     }
 }

@@ -47,7 +47,8 @@ private:
 // A decoded picture: width x height pixels of `format`, top row first, rows of width x bytes
 // per pixel with no padding. `mask` holds one alpha value per pixel when one was asked for.
 // With a target image the rows go straight into the image instead (and `pixels` stays empty)
-// when the whole picture fits there in the image's format.
+// when the whole picture fits there in the image's format; with a target mask the alpha values
+// go straight into it the same way (and `mask` stays empty).
 class LuDecodedPicture {
 public:
     LuDecodedPicture() = default;
@@ -60,13 +61,20 @@ public:
     // Asks for the rows to go into the image at (x, y); an image that is not created yet is
     // created at x + width by y + height once the size is known.
     void SetTarget(LuBaseImage* image, int32_t x, int32_t y);
-    // Decoders: the size is known. Throws std::runtime_error(failure) when memory is short.
+    // Asks for the alpha values to go into the mask at the target image's (x, y), which must be
+    // set first; a mask that is not created yet is created to fit as the image is.
+    void SetMaskTarget(LuBaseAlpha* mask);
+    // Decoders: the size is known. Throws std::runtime_error(failure) when memory is short or a
+    // target cannot be created.
     void Begin(int32_t w, int32_t h, int32_t fmt, bool withMask, const char* failure);
     // The row to fill (width x bytes per pixel of the format; 1 byte a pixel for format 0).
     uint8_t* Row(int32_t y);
-    uint8_t* MaskRow(int32_t y) { return mask.data() + static_cast<size_t>(y) * static_cast<size_t>(width); }
+    uint8_t* MaskRow(int32_t y);
     // True when the rows went into the target image; its changed area is marked by EndTarget.
     bool WentToTarget() const { return direct_ || wentToTarget_; }
+    // True when the alpha values went into the target mask.
+    bool MaskWentToTarget() const { return maskDirect_ || maskWentToTarget_; }
+    // Marks the image's changed area and lets both targets go.
     void EndTarget();
 
     int32_t width = 0;
@@ -76,11 +84,17 @@ public:
     LuPixelBuffer mask;
 
 private:
+    // Creates the target mask to fit when needed and locks it when the picture fits there.
+    bool BeginMaskTarget(const char* failure);
+
     LuBaseImage* target_ = nullptr;
+    LuBaseAlpha* maskTarget_ = nullptr;
     int32_t targetX_ = 0;
     int32_t targetY_ = 0;
     bool direct_ = false;
     bool wentToTarget_ = false;
+    bool maskDirect_ = false;
+    bool maskWentToTarget_ = false;
     size_t rowBytes_ = 0;
 };
 

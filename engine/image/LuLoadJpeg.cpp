@@ -1,24 +1,29 @@
 // JPEG pictures through libjpeg. The library's fatal errors come back by longjmp into the two
-// small functions that call it; the source manager reads the stream in blocks of 4096 bytes and
-// never lets an exception into the library.
+// small functions that call it; the source manager hands the library a memory stream's bytes as
+// they lie (other streams are read in blocks of 64 KiB) and never lets an exception into the
+// library.
 #include "engine/image/LuImageLoad.h"
+
+#include "engine/base/LuMemoryStream.h"
+#include "engine/image/LuDecodeRows.h"
 
 #include <cstdio>  // jpeglib.h needs FILE and size_t first
 
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <new>
 #include <stdexcept>
+#include <typeinfo>
 
 namespace {
 
-constexpr size_t kBlockBytes = 4096;
+// The library decodes quickly only while a few kilobytes of input lie ahead in its buffer, so
+// streams that are not in memory are read in large blocks.
+constexpr size_t kBlockBytes = 64 * 1024;
 
 struct JpegErrorManager {
     jpeg_error_mgr base;
@@ -35,36 +40,58 @@ void OutputMessage(j_common_ptr) {}
 struct JpegSource {
     jpeg_source_mgr base;
     LuStream* stream;
+    // The stream's own bytes when it is a memory stream, handed over whole at the first fill.
+    LuMemoryStream* memory;
+    JOCTET* buffer;  // kBlockBytes for the other streams
     bool started;
     bool emptyAtStart;
-    JOCTET buffer[kBlockBytes];
+    JOCTET endOfImage[2];
 };
 
 void InitSource(j_decompress_ptr) {}
 
-boolean FillInputBuffer(j_decompress_ptr info)
+// Reads what comes next: the rest of a memory stream at once, or a block of another stream.
+// Answers the bytes made available (0 at the end).
+size_t NextInput(JpegSource* source)
 {
-    auto* source = reinterpret_cast<JpegSource*>(info->src);
+    if (source->memory != nullptr) {
+        LuMemoryStream& memory = *source->memory;
+        const int64_t position = memory.GetPosition();
+        const int64_t size = memory.GetSize();
+        if (memory.Data() == nullptr || position < 0 || position >= size)
+            return 0;
+        memory.Seek(0, LuStream::kEnd);
+        source->base.next_input_byte = memory.Data() + position;
+        return static_cast<size_t>(size - position);
+    }
     int32_t got = 0;
     try {
         got = source->stream->Read(source->buffer, static_cast<int32_t>(kBlockBytes));
     } catch (...) {
         got = 0;
     }
-    if (got <= 0) {
+    source->base.next_input_byte = source->buffer;
+    return got > 0 ? static_cast<size_t>(got) : 0;
+}
+
+boolean FillInputBuffer(j_decompress_ptr info)
+{
+    auto* source = reinterpret_cast<JpegSource*>(info->src);
+    size_t got = NextInput(source);
+    if (got == 0) {
         if (!source->started) {
             source->emptyAtStart = true;
             ERREXIT(info, JERR_INPUT_EMPTY);
         }
         // An early end reads as the end-of-image marker, so a cut picture keeps its top part.
         WARNMS(info, JWRN_JPEG_EOF);
-        source->buffer[0] = 0xFF;
-        source->buffer[1] = JPEG_EOI;
+        source->endOfImage[0] = 0xFF;
+        source->endOfImage[1] = JPEG_EOI;
+        source->base.next_input_byte = source->endOfImage;
         got = 2;
     }
     source->started = true;
-    source->base.next_input_byte = source->buffer;
-    source->base.bytes_in_buffer = static_cast<size_t>(got);
+    source->base.bytes_in_buffer = got;
     return TRUE;
 }
 
@@ -87,21 +114,9 @@ void TermSource(j_decompress_ptr) {}
 
 constexpr long kMaxLibraryMemory = 256L << 20;
 
-// Sets the fourth byte of `count` four-byte pixels to 0, sixteen bytes at a time.
-void ClearFourthBytes(uint8_t* row, size_t count)
-{
-    size_t x = 0;
-#if defined(__SSE2__)
-    const __m128i keep = _mm_set1_epi32(0x00FFFFFF);
-    for (; x + 4 <= count; x += 4) {
-        __m128i* p = reinterpret_cast<__m128i*>(row + x * 4);
-        _mm_storeu_si128(p, _mm_and_si128(_mm_loadu_si128(p), keep));
-    }
-#endif
-    for (; x < count; ++x)
-        row[x * 4 + 3] = 0;
-}
 constexpr int64_t kMaxPixelsPerFileByte = 1 << 16;
+// The most rows the library makes in one go (its largest vertical sampling factor).
+constexpr JDIMENSION kMaxBatch = 4;
 
 // Owns the decompressor, its error manager and its source.
 class JpegReader {
@@ -119,6 +134,12 @@ public:
         source_.base.bytes_in_buffer = 0;
         source_.base.next_input_byte = nullptr;
         source_.stream = &stream;
+        // Only a plain memory stream: a class made from it may change what reading gives.
+        source_.memory = typeid(stream) == typeid(LuMemoryStream) ? static_cast<LuMemoryStream*>(&stream) : nullptr;
+        if (source_.memory == nullptr) {
+            block_.reset(new (std::nothrow) uint8_t[kBlockBytes]);
+        }
+        source_.buffer = block_.get();
         source_.started = false;
         source_.emptyAtStart = false;
     }
@@ -133,10 +154,13 @@ public:
 
     // Creates the decompressor and reads the header. False when the library refuses.
     bool ReadHeader(J_COLOR_SPACE outSpace);
-    // Decodes every row, each into the row `rowFor` gives for its number.
-    template <class RowFor>
-    bool ReadRows(RowFor rowFor);
+    // Decodes every row: rowsFor(y, count, rows) names where rows y to y + count - 1 go (at most
+    // kMaxBatch), rowsDone(y, count) follows once they are there.
+    template <class RowsFor, class RowsDone>
+    bool ReadRows(RowsFor rowsFor, RowsDone rowsDone);
 
+    // False when the block for a stream that is not in memory could not be made.
+    bool Ready() const { return source_.memory != nullptr || block_ != nullptr; }
     bool EmptyAtStart() const { return source_.emptyAtStart; }
     JDIMENSION Width() const { return info_.image_width; }
     JDIMENSION Height() const { return info_.image_height; }
@@ -147,6 +171,7 @@ private:
     jpeg_decompress_struct info_{};
     JpegErrorManager errors_{};
     JpegSource source_{};
+    std::unique_ptr<uint8_t[]> block_;
     bool created_ = false;
 };
 
@@ -166,8 +191,8 @@ bool JpegReader::ReadHeader(J_COLOR_SPACE outSpace)
     return true;
 }
 
-template <class RowFor>
-bool JpegReader::ReadRows(RowFor rowFor)
+template <class RowsFor, class RowsDone>
+bool JpegReader::ReadRows(RowsFor rowsFor, RowsDone rowsDone)
 {
     if (setjmp(errors_.jump)) {
         return false;
@@ -176,9 +201,18 @@ bool JpegReader::ReadRows(RowFor rowFor)
     if (info_.output_width != info_.image_width || info_.output_height != info_.image_height) {
         longjmp(errors_.jump, 1);
     }
+    // As many rows at a time as the library makes at once, so it needs no row of its own.
+    const JDIMENSION batch = std::clamp<JDIMENSION>(static_cast<JDIMENSION>(info_.rec_outbuf_height), 1, kMaxBatch);
+    JSAMPROW rows[kMaxBatch];
     while (info_.output_scanline < info_.output_height) {
-        JSAMPROW row = rowFor(info_.output_scanline);
-        jpeg_read_scanlines(&info_, &row, 1);
+        const JDIMENSION y = info_.output_scanline;
+        const JDIMENSION count = std::min(batch, info_.output_height - y);
+        rowsFor(y, count, rows);
+        const JDIMENSION got = jpeg_read_scanlines(&info_, rows, count);
+        if (got == 0) {
+            return false;
+        }
+        rowsDone(y, got);
     }
     jpeg_finish_decompress(&info_);
     return true;
@@ -192,9 +226,13 @@ bool LoadJpeg(LuStream& stream, int32_t format, LuDecodedPicture& out)
     if (bpp == 0) {
         return false;
     }
-    // Three- and four-byte pictures are decoded straight into place in B, G, R (A) order.
+    // Three- and four-byte pictures are decoded in B, G, R (A) order; the library writes 255
+    // into every fourth byte.
     const J_COLOR_SPACE space = format == kLuFormat888 ? JCS_EXT_BGR : JCS_EXT_BGRA;
     JpegReader reader(stream);
+    if (!reader.Ready()) {
+        throw std::runtime_error("LoadJpeg MemoryAllocError");
+    }
     const bool headerRead = reader.ReadHeader(space);
     if (reader.EmptyAtStart()) {
         throw std::runtime_error("Jpeg Error. Imput empty.");
@@ -216,42 +254,33 @@ bool LoadJpeg(LuStream& stream, int32_t format, LuDecodedPicture& out)
     }
     const size_t w = static_cast<size_t>(width);
     const size_t h = static_cast<size_t>(height);
-    // Three- and four-byte pictures are decoded straight into their rows; the others through one
-    // row of B, G, R, A.
-    const bool direct = bpp >= 3;
-    std::vector<uint8_t> bgra;
-    try {
-        bgra.resize(direct ? 0 : w * 4);
-    } catch (const std::bad_alloc&) {
+    // Pictures of 3 bytes, and of 4 bytes that keep the library's 255, are decoded straight into
+    // their rows. The others go through a few staging rows: a 4-byte picture wanting 0 in the
+    // fourth byte is copied with that byte cleared, a 2-byte one converted from B, G, R, A.
+    const uint8_t alpha = LuFormatTakesOpaqueAlpha(format) ? 255 : 0;
+    const bool direct = bpp == 3 || (bpp == 4 && alpha == 255);
+    LuHotRows staging;
+    if (!direct && !staging.Allocate(w * 4, kMaxBatch)) {
         throw std::runtime_error("LoadJpeg MemoryAllocError");
     }
     out.Begin(static_cast<int32_t>(w), static_cast<int32_t>(h), format, false, "LoadJpeg32 MemoryAllocError");
-    const uint8_t alpha = LuFormatTakesOpaqueAlpha(format) ? 255 : 0;
-    const bool clearAlpha = direct && bpp == 4 && alpha != 255;
-    int32_t pending = -1;  // a row still to finish: in the B, G, R, A buffer, or needing its alpha cleared
-    const auto finish = [&] {
-        if (pending < 0)
-            return;
-        if (clearAlpha) {
-            // The library writes 255 into every fourth byte; this format wants 0 there. Done
-            // while the row is still in the cache, four bytes at a time.
-            ClearFourthBytes(out.Row(pending), w);
-        } else if (!direct) {
-            for (size_t i = 3; i < bgra.size(); i += 4) {
-                bgra[i] = alpha;
-            }
-            LuRowFromBgra(bgra.data(), out.Row(pending), format, static_cast<int32_t>(w));
-        }
-        pending = -1;
+    const auto rowsFor = [&](JDIMENSION y, JDIMENSION count, JSAMPROW* rows) {
+        for (JDIMENSION i = 0; i < count; ++i)
+            rows[i] = direct ? out.Row(static_cast<int32_t>(y + i)) : staging.Row(i);
     };
-    const bool read = reader.ReadRows([&](JDIMENSION y) -> JSAMPROW {
-        finish();
-        pending = static_cast<int32_t>(y);
-        return direct ? out.Row(pending) : bgra.data();
-    });
-    if (!read) {
-        return false;
-    }
-    finish();
-    return true;
+    // Staged rows are put into the picture while they are still in the cache.
+    const auto rowsDone = [&](JDIMENSION y, JDIMENSION count) {
+        for (JDIMENSION i = 0; i < count && !direct; ++i) {
+            uint8_t* row = out.Row(static_cast<int32_t>(y + i));
+            uint8_t* bgra = staging.Row(i);
+            if (bpp == 4) {
+                LuCopyClearingFourth(bgra, row, w);
+                continue;
+            }
+            for (size_t x = 3; x < w * 4; x += 4)
+                bgra[x] = alpha;
+            LuRowFromBgra(bgra, row, format, static_cast<int32_t>(w));
+        }
+    };
+    return reader.ReadRows(rowsFor, rowsDone);
 }

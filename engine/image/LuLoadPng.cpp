@@ -3,6 +3,8 @@
 // callback that never lets an exception into libpng.
 #include "engine/image/LuImageLoad.h"
 
+#include "engine/image/LuDecodeRows.h"
+
 #include <png.h>
 
 #include <array>
@@ -279,7 +281,7 @@ bool LoadPng(LuStream& stream, int32_t format, LuDecodedPicture& out, bool wantM
         if (!bgraOut && !raw.Allocate(h.rowBytes * (h.interlaced ? height : 1))) {
             throw std::bad_alloc();
         }
-        bgra.resize(bgraOut ? 0 : width * 4);
+        bgra.resize(bgraOut || bpp == 4 ? 0 : width * 4);
         rows.resize(h.interlaced ? height : 0);
     } catch (const std::bad_alloc&) {
         throw std::runtime_error("LoadPng MemoryAllocError");
@@ -307,17 +309,23 @@ bool LoadPng(LuStream& stream, int32_t format, LuDecodedPicture& out, bool wantM
         }
         uint8_t* mask = wantMask ? out.MaskRow(static_cast<int32_t>(y)) : nullptr;
         if (!bgraOut) {
+            // Four-byte pictures take the converted pixels as they are, straight into the row.
+            if (bpp == 4) {
+                RowToBgra(h, source, keepAlpha, opaque, row, mask);
+                continue;
+            }
             RowToBgra(h, source, keepAlpha, opaque, bgra.data(), mask);
             LuRowFromBgra(bgra.data(), row, format, static_cast<int32_t>(width));
             continue;
         }
         if (mask != nullptr) {
-            for (size_t x = 0; x < width; ++x)
-                mask[x] = h.fileHasAlpha ? row[x * 4 + 3] : 255;
+            if (h.fileHasAlpha)
+                LuFourthBytes(row, mask, width);
+            else
+                std::memset(mask, 255, width);
         }
         if (h.fileHasAlpha && !keepAlpha) {
-            for (size_t x = 0; x < width; ++x)
-                row[x * 4 + 3] = 0;
+            LuClearFourthBytes(row, width);
         }
     }
     return true;
