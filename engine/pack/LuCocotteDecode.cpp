@@ -1,5 +1,6 @@
 #include "engine/pack/LuCocotteDecode.h"
 
+#include "engine/pack/LuCocotteInverse.h"
 #include "engine/pack/LuMoveToFront.h"
 
 #include <algorithm>
@@ -13,6 +14,21 @@ namespace {
 
 constexpr int32_t kMaxBlockLength = 0xFFFF;
 constexpr int32_t kMinBlockLength = LuCocotteDecode::kBlockHeaderSize + LuCocotteDecode::kPrimaryIndexSize;
+static_assert(LuCocotteInverse::kMaxBlockData == LuCocotteDecode::kMaxBlockData);
+
+// What the range decoder does with each symbol of a coded block: undo move-to-front, and take
+// one slice of the previous block's inverse transform.
+struct SymbolSink {
+    LuMoveToFrontList::Cursor list;
+    LuCocotteInverse::Slices slices;
+
+    uint8_t operator()(uint32_t s)
+    {
+        const uint8_t v = list.Step(s);
+        slices.Step();
+        return v;
+    }
+};
 
 uint32_t ReadLe16(const uint8_t* p)
 {
@@ -39,142 +55,107 @@ bool LuCocotteDecode::Decode(int32_t inputLength, int32_t outputLength, const Lu
     return ok;
 }
 
-void LuCocotteDecode::MoveToFrontDecode(uint8_t* data, int32_t length, std::array<uint8_t, 256>& list)
+bool LuCocotteDecode::InverseTransform(const uint8_t* symbols, int32_t n, uint8_t* output)
 {
-    for (int32_t i = 0; i < length; ++i)
-        data[i] = LuMoveToFront::Step(list.data(), data[i]);
-}
-
-bool LuCocotteDecode::InverseTransform(const uint8_t* symbols, int32_t n, uint8_t* output, std::vector<uint32_t>& work)
-{
-    if (n + kPrimaryIndexSize < 3 || n > kMaxBlockData)
+    auto inverse = std::make_unique<LuCocotteInverse>();
+    if (!inverse->Start(symbols, n))
         return false;
-    const uint32_t primary = ReadLe16(symbols);
-    if (primary >= static_cast<uint32_t>(n))
-        return false;
-    const uint8_t* last = symbols + kPrimaryIndexSize;
-
-    std::array<uint32_t, 256> bucketStart{};
-    for (int32_t k = 0; k < n; ++k)
-        ++bucketStart[last[k]];
-    uint32_t sum = 0;
-    for (uint32_t& b : bucketStart) {
-        const uint32_t count = b;
-        b = sum;
-        sum += count;
-    }
-    // next[] is the successor vector of the plain walk (row k's successor is next[k]); prev[] is
-    // its inverse. Each slot packs the row (low 16 bits) with that row's last-column byte, so a
-    // step costs one dependent load. Filling rows in increasing k per bucket keeps positions in
-    // increasing order within each bucket, as the plain counting sort does.
-    work.resize(static_cast<size_t>(2) * n);
-    uint32_t* next = work.data();
-    uint32_t* prev = work.data() + n;
-    for (int32_t k = 0; k < n; ++k) {
-        const uint32_t row = bucketStart[last[k]]++;
-        next[row] = static_cast<uint32_t>(k) | (static_cast<uint32_t>(last[k]) << 16);
-        prev[k] = row | (static_cast<uint32_t>(last[row]) << 16);
-    }
-
-    // Walk forwards from the primary row for the first half and backwards for the second half, so
-    // two independent chains of loads run side by side.
-    const int32_t half = n / 2;
-    uint32_t f = next[primary];
-    uint32_t b = primary;
-    output[n - 1] = last[primary];
-    int32_t i = 0;
-    int32_t r = n - 2;
-    for (; i < half && r >= half; ++i, --r) {
-        output[i] = static_cast<uint8_t>(f >> 16);
-        const uint32_t pb = prev[b & 0xFFFF];
-        output[r] = static_cast<uint8_t>(pb >> 16);
-        f = next[f & 0xFFFF];
-        b = pb;
-    }
-    for (; i < half; ++i) {
-        output[i] = static_cast<uint8_t>(f >> 16);
-        f = next[f & 0xFFFF];
-    }
-    for (; r >= half; --r) {
-        b = prev[b & 0xFFFF];
-        output[r] = static_cast<uint8_t>(b >> 16);
-    }
-    // The halves agree with one forward walk exactly when the walk returns to the primary row
-    // after n steps, which every real transform does. Damaged data may not; walk it plainly then.
-    if ((f & 0xFFFF) == (b & 0xFFFF) || n == 1)
-        return true;
-    uint32_t j = next[primary];
-    for (int32_t k = 0; k < n; ++k) {
-        output[k] = static_cast<uint8_t>(j >> 16);
-        j = next[j & 0xFFFF];
-    }
+    inverse->Finish();
+    std::memcpy(output, inverse->Output(), static_cast<size_t>(n));
     return true;
 }
 
+// Each coded block's symbols come out of the range decoder while the previous block's inverse
+// transform runs in slices inside the same loop: the decoder waits on its arithmetic and the
+// transform on its memory loads, so together they take little longer than the decoder alone.
+// A block is therefore written only after the next one has been decoded; every way out writes
+// the block still pending first, so what reaches the output is the same as block by block.
 bool LuCocotteDecode::Run(int32_t inputLength, int32_t outputLength, const LuReadCallback& read,
                           const LuWriteCallback& write, const LuProgressCallback& progress)
 {
     if (!read || !write)
         throw std::logic_error("Invalid Callback");
     std::vector<uint8_t> block(kMaxBlockLength + 5);
-    std::vector<uint8_t> symbols(kMaxBlockData + kPrimaryIndexSize);
-    std::vector<uint8_t> decoded(kMaxBlockData);
-    std::vector<uint32_t> work;
-    work.reserve(kMaxBlockData);
-    std::array<uint8_t, 256> list;
-    for (int i = 0; i < 256; ++i)
-        list[i] = static_cast<uint8_t>(i);
+    // Two symbol buffers: the pending block's column stays put while the next block decodes.
+    std::vector<uint8_t> symbolBuffers[2] = {std::vector<uint8_t>(kMaxBlockData + kPrimaryIndexSize),
+                                             std::vector<uint8_t>(kMaxBlockData + kPrimaryIndexSize)};
+    int current = 0;
+    auto inverse = std::make_unique<LuCocotteInverse>();
+    LuMoveToFrontList list;
     auto coder = std::make_unique<LuRangeDecode>();
     if (!coder->PrepareCoder())
         return false;
 
     int64_t consumed = 0;
     int64_t written = 0;
+    bool pending = false;
+    int64_t pendingConsumed = 0;
+    // Completes and writes the pending block; true when the output is then complete.
+    auto flush = [&]() {
+        if (!pending)
+            return false;
+        pending = false;
+        inverse->Finish();
+        const int32_t count = static_cast<int32_t>(std::min<int64_t>(inverse->Length(), outputLength - written));
+        if (count > 0 && write(inverse->Output(), count) != count)
+            throw std::runtime_error("LuCocotteDecode : WriteBuffer Error");
+        written += count;
+        if (progress)
+            progress(LuProgressPercent(pendingConsumed, inputLength));
+        return written >= outputLength;
+    };
+    // A damaged or cut stream: what was decoded before it still reaches the output.
+    auto fail = [&]() {
+        flush();
+        return false;
+    };
+
     while (consumed < inputLength) {
+        // A block that completes the output ends the stream; nothing after it is read.
+        if (pending && written + inverse->Length() >= outputLength)
+            return flush();
         if (read(block.data(), 2) != 2)
-            throw std::runtime_error("LuCocotteDecode : ReadBuffer Error");
+            return fail();
         const int32_t blockLength = static_cast<int32_t>(ReadLe16(block.data()));
         // A block must hold its header and a primary index, and must lie inside the stream.
         if (blockLength < kMinBlockLength || consumed + blockLength > inputLength)
-            return false;
+            return fail();
         if (read(block.data() + 2, blockLength - 2) != blockLength - 2)
-            throw std::runtime_error("LuCocotteDecode : ReadBuffer Error");
+            return fail();
         consumed += blockLength;
 
         const int32_t n = static_cast<int32_t>(ReadLe16(block.data() + 2));
         if (n > kMaxBlockData)
-            return false;
+            return fail();
         const int32_t symbolCount = n + kPrimaryIndexSize;
         const uint8_t* payload = block.data() + kBlockHeaderSize;
         const int32_t payloadLength = blockLength - kBlockHeaderSize;
+        uint8_t* symbols = symbolBuffers[current].data();
         if (blockLength == n + kMinBlockLength) {
             // A stored block; the encoder restarted its model after it, and so do we.
-            std::memcpy(symbols.data(), payload, static_cast<size_t>(payloadLength));
-            MoveToFrontDecode(symbols.data(), symbolCount, list);
+            flush();
+            std::memcpy(symbols, payload, static_cast<size_t>(payloadLength));
+            list.Decode(symbols, symbolCount);
             if (!coder->ResetModel())
                 return false;
         } else {
-            // The list step runs inside the decoder's loop: the two chains of work are
-            // independent, so the processor overlaps them.
-            if (!coder->DecodeBuffer(payload, symbols.data(), payloadLength, symbolCount,
-                                     [&list](uint32_t s) { return LuMoveToFront::Step(list.data(), s); }))
-                return false;
-            if (coder->ResultLength() != symbolCount)
-                return false;
+            // The list step and a slice of the pending inverse run inside the decoder's loop, on
+            // copies of their state that stay in registers there.
+            SymbolSink sink{list.Open(), inverse->Open()};
+            const bool decoded = coder->DecodeBuffer(payload, symbols, payloadLength, symbolCount, sink);
+            list.Close(sink.list);
+            inverse->Close(sink.slices);
+            if (!decoded || coder->ResultLength() != symbolCount)
+                return fail();
+            flush();
         }
-        if (!InverseTransform(symbols.data(), n, decoded.data(), work))
+        if (!inverse->Start(symbols, n))
             return false;
-
-        const int32_t count = static_cast<int32_t>(std::min<int64_t>(n, outputLength - written));
-        if (count > 0 && write(decoded.data(), count) != count)
-            throw std::runtime_error("LuCocotteDecode : WriteBuffer Error");
-        written += count;
-        if (progress)
-            progress(LuProgressPercent(consumed, inputLength));
-        if (written >= outputLength)
-            return true;
+        pending = true;
+        pendingConsumed = consumed;
+        current ^= 1;
     }
-    return false;
+    return flush();
 }
 
 bool LuCocotteDecodeBuffer(const uint8_t* input, int32_t inputLength, uint8_t* output, int32_t outputLength)

@@ -2,11 +2,10 @@
 // of a block-sorting transform.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <vector>
 
 #include "engine/pack/LuCodecCallbacks.h"
+#include "engine/pack/LuMoveToFront.h"
 #include "engine/pack/LuRangeDecode.h"
 
 class LuCocotteDecode {
@@ -23,9 +22,9 @@ public:
     // The inverse transform of one block: symbols = primary index (2 bytes, little-endian) followed
     // by the last column of n bytes. False when n is 0, above kMaxBlockData, or the index is not
     // below n. Exposed for tests and benchmarks.
-    static bool InverseTransform(const uint8_t* symbols, int32_t n, uint8_t* output, std::vector<uint32_t>& work);
+    static bool InverseTransform(const uint8_t* symbols, int32_t n, uint8_t* output);
     // Undoes move-to-front in place with a list that persists between calls.
-    static void MoveToFrontDecode(uint8_t* data, int32_t length, std::array<uint8_t, 256>& list);
+    static void MoveToFrontDecode(uint8_t* data, int32_t length, LuMoveToFrontList& list) { list.Decode(data, length); }
 
 private:
     bool Run(int32_t inputLength, int32_t outputLength, const LuReadCallback& read,

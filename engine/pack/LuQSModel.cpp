@@ -76,7 +76,7 @@ void LuQSModel::Rescale()
         for (int s = 0; s < kSymbolCount; ++s) {
             const uint32_t low = cumFreq_[s];
             const uint32_t frequency = s == kEndSymbol ? 0 : cumFreq_[s + 1] - low;
-            const uint32_t entry = low | (frequency << 12) | (static_cast<uint32_t>(s & 0xFF) << 24);
+            const uint32_t entry = low | (static_cast<uint32_t>(s & 0xFF) << 12) | (frequency << 20);
             // Four entries per step; a step past High is overwritten by the next symbol, and the
             // last one lands in the table's padding.
             uint32_t* at = lookup_.data() + low;

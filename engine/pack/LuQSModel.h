@@ -36,13 +36,14 @@ public:
         return EntryFrequency(e) == 0 ? kEndSymbol : static_cast<int>(EntrySymbol(e));
     }
     // A direct table of all 4096 cumulative values, refilled at each rescale, spares the decoder a
-    // search per symbol: each entry packs the symbol's Low (bits 0-11), its frequency (bits 12-23)
-    // and the symbol (bits 24-31), so one load gives everything a decoding step needs. The end
-    // symbol's entries carry frequency 0, which no byte can have (every count is at least 1).
+    // search per symbol: each entry packs the symbol's Low (bits 0-11), the symbol (bits 12-19)
+    // and its frequency (bits 20-31), so one load gives everything a decoding step needs, and the
+    // frequency and Low each come out with a single operation. The end symbol's entries carry
+    // frequency 0, which no byte can have (every count is at least 1).
     const uint32_t* LookupTable() const { return lookup_.data(); }
     static uint32_t EntryLow(uint32_t e) { return e & 0xFFF; }
-    static uint32_t EntryFrequency(uint32_t e) { return (e >> 12) & 0xFFF; }
-    static uint32_t EntrySymbol(uint32_t e) { return e >> 24; }
+    static uint32_t EntryFrequency(uint32_t e) { return e >> 20; }
+    static uint32_t EntrySymbol(uint32_t e) { return (e >> 12) & 0xFF; }
 
     uint32_t Low(int symbol) const { return cumFreq_[symbol]; }
     uint32_t High(int symbol) const { return cumFreq_[symbol + 1]; }

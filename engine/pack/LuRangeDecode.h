@@ -5,6 +5,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "engine/pack/LuBranchFree.h"
 #include "engine/pack/LuQSModel.h"
 
 class LuRangeDecode {
@@ -20,10 +21,11 @@ public:
     {
         return DecodeBuffer(input, output, inputLength, capacity, [](uint32_t s) { return static_cast<uint8_t>(s); });
     }
-    // The same, storing map(symbol) for each decoded symbol: lets a caller fold its next step
-    // (Cocotte's move-to-front) into this loop. The model sees the symbols themselves.
+    // The same, storing map(symbol) for each decoded symbol: lets a caller fold its next steps
+    // (Cocotte's move-to-front, and other work to overlap) into this loop. The model sees the
+    // symbols themselves. The map is used in place, so a caller sees the state it leaves.
     template <class Map>
-    bool DecodeBuffer(const uint8_t* input, uint8_t* output, int32_t inputLength, int32_t capacity, Map map);
+    bool DecodeBuffer(const uint8_t* input, uint8_t* output, int32_t inputLength, int32_t capacity, Map&& map);
     int32_t ResultLength() const { return resultLength_; }
 
 private:
@@ -39,12 +41,11 @@ private:
 namespace LuRangeDecodeDetail {
 constexpr uint32_t kRangeBottom = 0x800000u;
 constexpr uint32_t kRangeMaxCumulative = LuQSModel::kTotal - 1;
-// The smallest range a decoded symbol can leave: help (at least 2^23 >> 12) times a frequency >= 1.
-constexpr uint32_t kRangeAfterSymbol = (kRangeBottom + 1) >> LuQSModel::kTotalShift;
 } // namespace LuRangeDecodeDetail
 
 template <class Map>
-bool LuRangeDecode::DecodeBuffer(const uint8_t* input, uint8_t* output, int32_t inputLength, int32_t capacity, Map map)
+bool LuRangeDecode::DecodeBuffer(const uint8_t* input, uint8_t* output, int32_t inputLength, int32_t capacity,
+                                 Map&& map)
 {
     if (inputLength <= 0) {
         resultLength_ = 0;
@@ -66,10 +67,12 @@ bool LuRangeDecode::DecodeBuffer(const uint8_t* input, uint8_t* output, int32_t 
 }
 
 // The state lives in locals so the compiler keeps it in registers; this loop is the hot path of
-// every Cocotte entry. While at least two input bytes remain, renormalisation reads them without
-// per-byte checks and without branches: after any symbol the range is at least 2^11, so at most
-// two bytes are ever needed, and the count follows from the range alone. The last bytes of the
-// input (and the very first renormalisation, which needs three) take the checked path.
+// every Cocotte entry, and its speed is the length of the chain of operations from one symbol's
+// low and range to the next one's. While at least two input bytes remain, renormalisation reads
+// them without per-byte checks: after any symbol the range is at least 2^11, so at most two bytes
+// are ever needed. Both candidate results (one byte or two) are formed while the range is still
+// being compared, and the comparison only selects between them. The last bytes of the input (and
+// the very first renormalisation, which needs three) take the checked path.
 template <class Map>
 bool LuRangeDecode::Run(const uint8_t* input, uint8_t* output, int32_t inputLength, int32_t capacity, Map& map)
 {
@@ -100,37 +103,65 @@ bool LuRangeDecode::Run(const uint8_t* input, uint8_t* output, int32_t inputLeng
             range <<= 8;
         }
     };
-    // Up to two renormalisation steps at once. Each step shifts low by a byte and appends the
-    // low bit of the previous input byte and the top seven bits of the next one; over the window
-    // carry|b0|b1 that is a plain bit-field extraction.
+    // Each renormalisation step shifts low by a byte and appends the low bit of the previous
+    // input byte and the top seven bits of the next one; over the window carry|b0|b1 that is a
+    // plain bit-field extraction. Only the selections wait for the range.
     auto normalizeFast = [&]() {
-        const uint32_t steps =
-            static_cast<uint32_t>(range <= kRangeBottom) + static_cast<uint32_t>(range <= (kRangeBottom >> 8));
-        const uint32_t window = (carryByte << 16) | (static_cast<uint32_t>(input[pos]) << 8) | input[pos + 1];
-        const uint32_t shift = steps * 8;
-        const uint32_t rest = 16 - shift;
-        low = (low << shift) | ((window >> (rest + 1)) & ((1u << shift) - 1));
-        carryByte = (window >> rest) & 0xFF;
-        range <<= shift;
-        pos += static_cast<int32_t>(steps);
+        const uint32_t b0 = input[pos];
+        const uint32_t b1 = input[pos + 1];
+        const uint32_t window = (carryByte << 16) | (b0 << 8) | b1;
+        const uint32_t lowOne = (low << 8) | ((window >> 9) & 0xFF);
+        const uint32_t lowTwo = (low << 16) | ((window >> 1) & 0xFFFF);
+        using LuBranchFree::PickIfAtMost;
+        const uint32_t pickedLow = PickIfAtMost(range, kRangeBottom >> 8, lowTwo, lowOne);
+        const uint32_t pickedCarry = PickIfAtMost(range, kRangeBottom >> 8, b1, b0);
+        const uint32_t pickedRange = PickIfAtMost(range, kRangeBottom >> 8, range << 16, range << 8);
+        const uint32_t pickedPos = PickIfAtMost(range, kRangeBottom >> 8, pos + 2, pos + 1);
+        low = PickIfAtMost(range, kRangeBottom, pickedLow, low);
+        carryByte = PickIfAtMost(range, kRangeBottom, pickedCarry, carryByte);
+        pos = static_cast<int32_t>(PickIfAtMost(range, kRangeBottom, pickedPos, static_cast<uint32_t>(pos)));
+        range = PickIfAtMost(range, kRangeBottom, pickedRange, range);
     };
 
     int32_t written = 0;
     LuQSModel& model = model_;
     const uint32_t* lookup = model.LookupTable();
-    while (written < capacity && !exhausted) {
-        if (range >= kRangeAfterSymbol && pos + 2 <= inputLength)
-            normalizeFast();
-        else
-            normalize();
+    // The first symbols' entries and bounds, which change only when the model rescales.
+    uint32_t e0 = 0, e1 = 0, e2 = 0, e3 = 0, c1 = 0, c2 = 0, c3 = 0, c4 = 0;
+    auto loadFront = [&]() {
+        c1 = model.Low(1);
+        c2 = model.Low(2);
+        c3 = model.Low(3);
+        c4 = model.Low(4);
+        e0 = lookup[0];
+        e1 = lookup[c1];
+        e2 = lookup[c2];
+        e3 = lookup[c3];
+    };
+    loadFront();
+    // Each symbol is decoded from a freshly renormalised state, and the loop stops after the
+    // symbol during whose renormalisation the input ran out. The first renormalisation needs
+    // three bytes and always takes the checked path; after a symbol, the fast path applies.
+    if (capacity > 0)
+        normalize();
+    while (capacity > 0) {
         help = range >> LuQSModel::kTotalShift;
-        // Symbol 0 is the most common by far in move-to-front output, and low / help falls in its
-        // interval exactly when low < help * Low(1): one multiplication the processor can predict
-        // past instead of waiting for a division.
-        uint32_t entry = lookup[0];
-        if (low >= help * LuQSModel::EntryFrequency(entry)) {
-            uint32_t t = low / help;
-            t = t > kRangeMaxCumulative ? kRangeMaxCumulative : t;
+        // Symbols 0 to 3 make up most of move-to-front output, and low / help falls in the
+        // interval of one of them exactly when low < help * Low(4): comparisons with the
+        // products pick it, which the processor can predict past instead of waiting for a
+        // division.
+        uint32_t entry;
+        if (low < help * c4) {
+            using LuBranchFree::PickIfAtMost;
+            entry = PickIfAtMost(help * c1, low, e1, e0);
+            entry = PickIfAtMost(help * c2, low, e2, entry);
+            entry = PickIfAtMost(help * c3, low, e3, entry);
+        } else {
+            const uint32_t t = low / help;
+            // Past the table lies only the top of the end symbol's interval (or damaged input),
+            // where the plain rule clamps to the end symbol's last entry: end there at once.
+            if (t > kRangeMaxCumulative)
+                break;
             entry = lookup[t];
         }
         const uint32_t frequency = LuQSModel::EntryFrequency(entry);
@@ -141,7 +172,16 @@ bool LuRangeDecode::Run(const uint8_t* input, uint8_t* output, int32_t inputLeng
         // Only the end symbol reaches the top of the range, so range = help * frequency here.
         low -= help * LuQSModel::EntryLow(entry);
         range = help * frequency;
+        const bool rescales = model.Left() <= 0;
         model.UpdateModel(static_cast<int>(s));
+        if (rescales)
+            loadFront();
+        if (written >= capacity || exhausted)
+            break;
+        if (pos + 2 <= inputLength)
+            normalizeFast();
+        else
+            normalize();
     }
     const uint32_t endLow = model.Low(LuQSModel::kEndSymbol);
     low -= help * endLow;

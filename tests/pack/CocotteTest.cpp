@@ -162,7 +162,6 @@ TEST(CocotteDecode, InverseMatchesThePlainWalkOnAnyInput)
 {
     // Real transforms and arbitrary last columns (which need not be transforms at all).
     std::mt19937 rng(11);
-    std::vector<uint32_t> work;
     for (int round = 0; round < 300; ++round) {
         const size_t n = 1 + rng() % (round < 200 ? 40 : 3000);
         Bytes last;
@@ -180,7 +179,7 @@ TEST(CocotteDecode, InverseMatchesThePlainWalkOnAnyInput)
         Bytes symbols = {static_cast<uint8_t>(p), static_cast<uint8_t>(p >> 8)};
         symbols.insert(symbols.end(), last.begin(), last.end());
         Bytes out(n);
-        ASSERT_TRUE(LuCocotteDecode::InverseTransform(symbols.data(), static_cast<int32_t>(n), out.data(), work));
+        ASSERT_TRUE(LuCocotteDecode::InverseTransform(symbols.data(), static_cast<int32_t>(n), out.data()));
         EXPECT_EQ(out, PlainInverse(p, last)) << "n " << n << " round " << round;
     }
 }
