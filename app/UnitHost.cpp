@@ -13,11 +13,13 @@
 #include "game/audio/GameAudio.h"
 #include "game/host/TPlayTrace.h"
 #include "os/OsDebug.h"
+#include "os/OsKeyState.h"
 #include "os/OsPaths.h"
 #include "platform/TAchievements.h"
 #include "save/TGameState.h"
 #include "save/TSystemSave.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -157,6 +159,16 @@ void TAppUnitHost::PopCursorMode() { wnd_.PopCursorMode(); }
 void TAppUnitHost::MovePointer(int32_t x, int32_t y) { wnd_.MovePointer(x, y); }
 
 uint64_t TAppUnitHost::NowMs() { return wnd_.NowMs(); }
+
+uint64_t TAppUnitHost::NowMsAtInput(int64_t inputMs)
+{
+    const uint64_t now = NowMs();
+    // On simulated time a key counts at the step that reads it, so scripted plays stay exact.
+    if (wnd_.Fast() || inputMs < 0)
+        return now;
+    const uint64_t age = os::InputAgeMs(os::InputClockMs(), static_cast<uint32_t>(inputMs));
+    return now - std::min(now, age);
+}
 
 int64_t TAppUnitHost::FrameNumber() { return wnd_.FramesStepped(); }
 

@@ -72,6 +72,7 @@ public:
     TDSound* SoundDevice() override;
     bool IsWindowModeAvailable(int32_t mode) override;
     void SetMovieDrawing(MovieDrawer drawer) override;
+    uint64_t NowMsAtInput(int64_t inputMs) override;
 
     // The game flow names the overlay screens of the screen it shows (null removes them).
     void SetOverlays(TOverlayScreen* config, TOverlayScreen* save);

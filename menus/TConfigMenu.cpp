@@ -9,9 +9,9 @@
 #include "engine/image/LuImageLoad.h"
 #include "engine/ui/LuPanelLoad.h"
 #include "game/host/Settings.h"
-#include "game/host/TPlayTrace.h"
 #include "menus/MenuParts.h"
 #include "menus/TConfigMenuLayout.h"
+#include "menus/TConfigMenuTiming.h"
 
 using namespace config_layout;
 
@@ -48,6 +48,7 @@ TConfigMenu::TConfigMenu(TUnitHost& host) : TGameUnit(host, "ConfigMenu")
     dispFull_ = dynamic_cast<LuStdButton*>(Panel("DispFullBtn"));
     dispWindow_ = dynamic_cast<LuStdButton*>(Panel("DispWindowBtn"));
     exit_ = dynamic_cast<LuStdButton*>(Panel("BtnExit"));
+    timing_ = std::make_unique<TConfigMenuTiming>(host, *root_);
     root_->Hide();
 }
 
@@ -55,6 +56,7 @@ TConfigMenu::~TConfigMenu()
 {
     if (started_)
         Finish();
+    timing_.reset();
     if (root_->ParentPanel())
         root_->ParentPanel()->RemoveChildPanel(root_.get());
 }
@@ -92,6 +94,7 @@ void TConfigMenu::Finish()
         panel->SetImage(nullptr);
         panel->SetMask(nullptr);
     }
+    timing_->Release();
     sheet_.reset();
     sheetMask_.reset();
     started_ = false;
@@ -136,6 +139,7 @@ void TConfigMenu::Place()
             static_cast<LuStdButton*>(panel)->Refresh();
         }
     }
+    timing_->Place(sheet_.get(), sheetMask_.get());
 }
 
 void TConfigMenu::Listen()
@@ -183,22 +187,24 @@ void TConfigMenu::Open(int32_t /*mode*/)
     Refresh();
     if (LuDisplayPanel* parent = root_->ParentPanel())
         parent->SetChildIndex(root_.get(), static_cast<int32_t>(parent->children().size()));
+    // Whoever opens the page reports it to the play trace: the game flow when the title runs it as
+    // a screen, the adventure when it lays it over the story.
     root_->Show();
-    PlayTrace().UnitStart("config");
 }
 
 void TConfigMenu::Close()
 {
+    timing_->Close();
     if (!root_->IsVisible())
         return;
     root_->Hide();
-    PlayTrace().UnitEnd("config", kClosed);
 }
 
 void TConfigMenu::Frame(int32_t pulses)
 {
     if (pulses > 0)
         ShowWindowMode();
+    timing_->Frame(pulses);
 }
 
 // ---- values ----
@@ -353,6 +359,7 @@ void TConfigMenu::Refresh()
         ShowValue(static_cast<Value>(v));
     ShowChoices();
     ShowWindowMode();
+    timing_->Refresh();
 }
 
 void TConfigMenu::SetDefaults(int32_t group)
@@ -381,6 +388,7 @@ void TConfigMenu::SetDefaults(int32_t group)
         c.musicRankMode = 0;
         c.musicWordMode = 1;
         c.musicAnime = true;
+        timing_->SetDefaults();
     }
     Refresh();
 }

@@ -1,8 +1,10 @@
 // Menus: the configuration screen. System (four volumes, full screen or window), adventure (text
 // speed, message box transparency with a live sample, auto-play wait, simple effects, place names)
-// and music game (two volumes, auto play, difficulty, lyrics, animation), each group with a button
-// restoring its defaults, and Close. Every change takes effect at once; the settings file is
-// written when the menu closes. Mouse only; its one report is 6 (closed).
+// and music game (two volumes, auto play, difficulty, lyrics, animation, and the timing rows of
+// TConfigMenuTiming with the audio offset calibration), each group with a button restoring its
+// defaults, and Close. Every change takes effect at once; the settings file is written when the
+// menu closes. Mouse only (the calibration also reads the keys it taps with); its one report is 6
+// (closed).
 // Pictures besides the form's: the sprite sheet "CfgParts.png" (with alpha) every control is cut from.
 #pragma once
 
@@ -19,6 +21,7 @@ class LuAlpha;
 class LuFileSystem;
 class LuImage;
 struct LuStdDrawParam;
+class TConfigMenuTiming;
 
 class TConfigMenu : public TGameUnit, public TOverlayScreen {
 public:
@@ -61,6 +64,8 @@ public:
     LuStdNum* Number(Value value) const;
     LuStdButton* Choice(const std::string& name) const;
     LuStdPanel* Sample() const { return sample_.get(); }
+    // The music game's timing rows (offset, calibration, key timestamps).
+    TConfigMenuTiming& Timing() { return *timing_; }
     // Where the slider's knob is drawn, in the slider.
     int32_t KnobX(Value value) const;
 
@@ -113,4 +118,5 @@ private:
     LuFileSystem* resFiles_ = nullptr;
     ResultCallback callback_;
     bool started_ = false;
+    std::unique_ptr<TConfigMenuTiming> timing_;  // last: its controls leave the root panel first
 };

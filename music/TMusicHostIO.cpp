@@ -9,9 +9,17 @@
 #include "platform/InputKeyCodes.h"
 #include "platform/TDInputUnit.h"
 
+#include <algorithm>
+
 uint32_t THostMusicClock::TimerMs()
 {
     return static_cast<uint32_t>(host_.NowMs() - base_);
+}
+
+uint32_t THostMusicClock::TimerMsAt(int64_t inputMs)
+{
+    const uint64_t at = std::min(host_.NowMsAtInput(inputMs), host_.NowMs());
+    return at <= base_ ? 0 : static_cast<uint32_t>(at - base_);
 }
 
 void THostMusicClock::ResetTimer()
@@ -25,6 +33,9 @@ THostMusicSound::~THostMusicSound()
 {
     CloseTrack();
     buffers_.clear();
+    if (silence_)
+        silence_->StopBuffer();
+    silence_.reset();
 }
 
 int32_t THostMusicSound::MakeBuffer(LuStream& source, int32_t kind, int32_t volumePercent)
@@ -119,6 +130,17 @@ uint32_t THostMusicSound::TrackPositionBytes()
     return static_cast<uint32_t>(frames * 44100 / rate * 4);
 }
 
+void THostMusicSound::PlaySilence()
+{
+    TDSound* device = host_.SoundDevice();
+    if (!device || !device->IsInitialized())
+        return;
+    if (!silence_)
+        silence_ = device->NewSilentBuffer();
+    if (silence_)
+        silence_->PlayBuffer(false);
+}
+
 void THostMusicSound::PlaySystemSound(int32_t index)
 {
     if (GameAudio* audio = host_.Audio())
@@ -150,7 +172,7 @@ int32_t THostMusicInput::KeyEvents(TMusicKey* out, int32_t capacity)
     TKeyEvent events[TDInputUnit::kKeyEventBatch];
     const int32_t n = input->GetKeyEvents(events, std::min(capacity, TDInputUnit::kKeyEventBatch));
     for (int32_t i = 0; i < n; ++i)
-        out[i] = TMusicKey{events[i].key, events[i].down != 0, -1};
+        out[i] = TMusicKey{events[i].key, events[i].down != 0, events[i].atMs};
     return n;
 }
 

@@ -13,11 +13,13 @@ class TDInputUnit;
 class TDSoundStream;
 class TUnitHost;
 
-// Game time since the last reset.
+// Game time since the last reset. A key's moment on the input clock is placed on game time by the
+// host, so a key pressed between two steps reads the timer as it stood when it was pressed.
 class THostMusicClock : public TMusicClock {
 public:
     explicit THostMusicClock(TUnitHost& host) : host_(host) {}
     uint32_t TimerMs() override;
+    uint32_t TimerMsAt(int64_t inputMs) override;
     void ResetTimer() override;
 
 private:
@@ -42,6 +44,8 @@ public:
     void StopTrack() override;
     bool TrackPlaying() override;
     uint32_t TrackPositionBytes() override;
+    // The device's one second of silence (made once), so the output keeps running after the track.
+    void PlaySilence() override;
     void PlaySystemSound(int32_t index) override;
     bool IsSystemSoundPlaying() override;
 
@@ -51,6 +55,7 @@ private:
     std::map<int32_t, std::unique_ptr<TCustomDSoundBuffer>> buffers_;
     int32_t next_ = 0;
     std::unique_ptr<TDSoundStream> track_;
+    std::unique_ptr<TCustomDSoundBuffer> silence_;
 };
 
 // The input unit handed to the key callback (or the host's).

@@ -19,6 +19,8 @@ public:
     // click are ignored.
     void Tap(int32_t ms);
     int32_t TapCount() const { return static_cast<int32_t>(lags_.size()); }
+    // How late each counted tap was after its click (ms, negative: early), in tap order.
+    const std::vector<int32_t>& Lags() const { return lags_; }
 
     // The offset to add to the song clock, -500..500 ms; 0 before three taps.
     int32_t ProposedOffsetMs() const;

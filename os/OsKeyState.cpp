@@ -11,6 +11,17 @@
 
 namespace os {
 
+uint32_t InputClockMs()
+{
+    return SDL_GetTicks();
+}
+
+uint32_t InputAgeMs(uint32_t nowMs, uint32_t atMs)
+{
+    const uint32_t age = nowMs - atMs;  // modulo 2^32: right across a wrap
+    return age > 0x7FFFFFFFu ? 0 : age;
+}
+
 void KeyEventBuffer::Push(const KeyEvent& event)
 {
     if (count_ == kKeyEventCapacity) {
@@ -67,7 +78,7 @@ void OnKey(KeyboardDevice& d, const SDL_KeyboardEvent& key)
         return;
     std::lock_guard lock(d.mutex);
     if (d.acquired)
-        d.buffer.Push(KeyEvent{code, key.type == SDL_KEYDOWN});
+        d.buffer.Push(KeyEvent{code, key.type == SDL_KEYDOWN, key.timestamp});
 }
 
 void OnFocus(KeyboardDevice& d, bool focused)

@@ -7,11 +7,20 @@
 
 namespace os {
 
-// One key transition: the positional (direct-input) key code and whether it went down.
+// One key transition: the positional (direct-input) key code, whether it went down, and when the
+// window system saw it, on the input clock (InputClockMs).
 struct KeyEvent {
     int32_t key = 0;
     bool down = false;
+    uint32_t atMs = 0;
 };
+
+// The input clock: milliseconds on the clock the window system stamps its input events with. It is
+// 32 bits wide and wraps after about 49 days.
+uint32_t InputClockMs();
+// How long before `nowMs` the moment `atMs` of the input clock was, across a wrap; a moment that
+// lies after `nowMs` (a stamp taken a little later than the reading) counts as 0.
+uint32_t InputAgeMs(uint32_t nowMs, uint32_t atMs);
 
 constexpr int kKeyEventCapacity = 32;
 

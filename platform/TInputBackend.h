@@ -7,10 +7,12 @@
 
 constexpr int32_t kPadButtonCount = 32;
 
-// A key transition handed to the music game: positional key code, 1 pressed / 0 released.
+// A key transition handed to the music game: positional key code, 1 pressed / 0 released, and
+// the moment it happened on the input clock (ms; -1 when the device does not say).
 struct TKeyEvent {
     int32_t key = 0;
     int32_t down = 0;
+    int64_t atMs = -1;
 };
 
 struct TJoypadState {

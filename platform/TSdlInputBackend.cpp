@@ -67,7 +67,7 @@ int32_t TSdlInputBackend::KeyboardEvents(TKeyEvent* out, int32_t max)
     os::KeyEvent events[os::kKeyEventCapacity];
     const int count = os::ReadKeyEvents(events, std::min<int32_t>(max, os::kKeyEventCapacity), nullptr);
     for (int i = 0; i < count; ++i)
-        out[i] = TKeyEvent{events[i].key, events[i].down ? 1 : 0};
+        out[i] = TKeyEvent{events[i].key, events[i].down ? 1 : 0, int64_t{events[i].atMs}};
     return count;
 }
 

@@ -121,4 +121,8 @@ public:
     // an empty drawer takes it away again.
     using MovieDrawer = std::function<bool(LuBaseImage& picture, LuRectSet* changed)>;
     virtual void SetMovieDrawing(MovieDrawer /*drawer*/) {}
+
+    // Game time (as NowMs) at a moment of the input clock that key records carry (atMs); NowMs()
+    // when the moment cannot be placed (unknown, or simulated time where input counts at its step).
+    virtual uint64_t NowMsAtInput(int64_t /*inputMs*/) { return NowMs(); }
 };

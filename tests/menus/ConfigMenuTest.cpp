@@ -5,6 +5,9 @@
 #include "MenuTestSupport.h"
 #include "game/host/Settings.h"
 #include "menus/TConfigMenu.h"
+#include "menus/TConfigMenuTiming.h"
+#include "music/TOffsetCalibrationScreen.h"
+#include "platform/InputKeyCodes.h"
 
 namespace {
 
@@ -271,6 +274,95 @@ TEST_F(ConfigMenuTest, CloseWritesTheSettingsFileAndReportsSix)
     EXPECT_EQ(config.musicRankMode, 1);
     EXPECT_TRUE(config.showPlaceName);
     EXPECT_EQ(config.autoPlayWait, 0);
+}
+
+TEST_F(ConfigMenuTest, TimingRowsSetKeyTimestampsAndTheAudioOffset)
+{
+    TConfigMenuTiming& timing = menu->Timing();
+    EXPECT_TRUE(timing.StampsOff()->Selected());
+    Click(*timing.StampsOn());
+    EXPECT_TRUE(host.config.musicKeyTimestamps);
+    EXPECT_TRUE(timing.StampsOn()->Selected());
+    EXPECT_FALSE(timing.StampsOff()->Selected());
+    Click(*timing.StampsOff());
+    EXPECT_FALSE(host.config.musicKeyTimestamps);
+
+    // The arrows step by 5 ms on a grid of 5 (an off-grid value from a calibration joins it) and
+    // stop at -500 and 500.
+    const struct {
+        int32_t start;
+        bool right;
+        int32_t after;
+    } steps[] = {
+        {0, true, 5}, {0, false, -5}, {-37, true, -35}, {-37, false, -40}, {42, true, 45}, {42, false, 40},
+        {495, true, 500}, {500, true, 500}, {-500, false, -500}, {-498, false, -500}, {900, false, 495},
+    };
+    for (const auto& c : steps) {
+        host.config.musicAudioOffset = c.start;
+        menu->Refresh();
+        Click(c.right ? *timing.OffsetRight() : *timing.OffsetLeft());
+        EXPECT_EQ(host.config.musicAudioOffset, c.after) << c.start << (c.right ? " right" : " left");
+    }
+    host.config.musicAudioOffset = 500;
+    menu->Refresh();
+    EXPECT_FALSE(timing.OffsetRight()->Enabled());
+    EXPECT_TRUE(timing.OffsetLeft()->Enabled());
+    EXPECT_EQ(timing.OffsetText()->Text(), LuStrW::FromUtf8("+500毫秒").ToAnsi(936));
+
+    host.config.musicKeyTimestamps = true;
+    Click(*menu->Choice("MusicBtnNormalSet"));
+    EXPECT_FALSE(host.config.musicKeyTimestamps);
+    EXPECT_EQ(host.config.musicAudioOffset, 0);
+    EXPECT_EQ(timing.OffsetText()->Text(), LuStrW::FromUtf8("0毫秒").ToAnsi(936));
+}
+
+// The calibration opens from the page's button, takes taps from the keyboard on game time, and
+// its OK goes into the settings file when the page closes; Escape leaves the old value.
+TEST_F(ConfigMenuTest, CalibrationFromThePageStoresItsProposalInTheSettings)
+{
+    host.input = &rig.input;
+    rig.input.EnableKeyboard();
+    TOffsetCalibrationScreen& calibration = menu->Timing().Calibration();
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok);
+        host.config.musicAudioOffset = 15;
+        host.nowMs = 1000;
+        Click(*menu->Timing().CalibrateButton());
+        ASSERT_TRUE(calibration.IsOpen());
+        EXPECT_TRUE(calibration.ScreenPanel()->IsShown());
+        auto stepAt = [&](int64_t ms, int32_t key) {
+            if (key != 0) {
+                rig.devices.events.push_back(TKeyEvent{key, 1});
+                rig.devices.events.push_back(TKeyEvent{key, 0});
+            }
+            host.nowMs = 1000 + static_cast<uint64_t>(ms);
+            menu->Frame(1);
+        };
+        for (int32_t i = 0; i < TOffsetCalibrationScreen::kClicks; ++i) {
+            stepAt(calibration.Calibration().ClickMs(i), 0);
+            stepAt(calibration.Calibration().ClickMs(i) + 40, i % 2 ? kDikSpace : kDikF);
+        }
+        EXPECT_EQ(calibration.Calibration().TapCount(), TOffsetCalibrationScreen::kClicks);
+        // The first step after the track answers the key as the end of the taps.
+        stepAt(20000, ok ? kDikReturn : kDikEscape);
+        EXPECT_FALSE(calibration.IsOpen());
+        EXPECT_EQ(host.config.musicAudioOffset, ok ? -40 : 15);
+        EXPECT_EQ(menu->Timing().OffsetText()->Text(), LuStrW::FromUtf8(ok ? "-40毫秒" : "+15毫秒").ToAnsi(936));
+    }
+    Click(*menu->Choice("BtnExit"));
+    TGameConfig written;
+    ReadGameConfig(LuStrW::FromUtf8(host.ini), written);
+    EXPECT_EQ(written.musicAudioOffset, -40);
+}
+
+TEST_F(ConfigMenuTest, ClosingThePageCancelsAnOpenCalibration)
+{
+    host.config.musicAudioOffset = 15;
+    Click(*menu->Timing().CalibrateButton());
+    ASSERT_TRUE(menu->Timing().Calibration().IsOpen());
+    menu->Close();
+    EXPECT_FALSE(menu->Timing().Calibration().IsOpen());
+    EXPECT_EQ(host.config.musicAudioOffset, 15);
 }
 
 TEST(ConfigMenu, StartFailsWithoutItsSpriteSheet)

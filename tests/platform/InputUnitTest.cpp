@@ -616,6 +616,19 @@ TEST_F(InputUnitTest, KeyEventsComeOnlyFromTheHeldKeyboardInBatchesOf32)
     EXPECT_EQ(unit.GetKeyEvents(out, 64), 1);
 }
 
+TEST_F(InputUnitTest, KeyEventsKeepTheMomentTheDeviceStampedThemWith)
+{
+    unit.EnableKeyboard();
+    dev.events.push_back(TKeyEvent{kDikS, 1, 4'294'967'290});  // just before the input clock wraps
+    dev.events.push_back(TKeyEvent{kDikS, 0, 7});
+    dev.events.push_back(TKeyEvent{kDikD, 1});                 // a device that does not say
+    TKeyEvent out[4];
+    ASSERT_EQ(unit.GetKeyEvents(out, 4), 3);
+    EXPECT_EQ(out[0].atMs, 4'294'967'290);
+    EXPECT_EQ(out[1].atMs, 7);
+    EXPECT_EQ(out[2].atMs, -1);
+}
+
 TEST(InputUnitWithoutDevices, EverythingReadsUp)
 {
     TDInputUnit unit;
