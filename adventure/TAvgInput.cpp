@@ -3,6 +3,7 @@
 // voice replay and rollback.
 #include "adventure/TAvgUnit.h"
 
+#include "adventure/TAvgScreenWipe.h"
 #include "adventure/TAvgStageLink.h"
 #include "engine/ui/LuEvent.h"
 #include "game/host/Settings.h"
@@ -468,11 +469,14 @@ bool TAvgUnit::OpenConfig()
         return false;
     configState_ = 0;
     ctrlSkip_ = false;
-    // The switch is immediate; the screen puts its own panel up.
+    // The screen swirls in over the story (sub-state 1); without the mask it is there at once.
+    const bool wipe = Wipe().TakeOldPicture();
     configState_ = 2;
     screen->SetResultCallback([this](int32_t result) { OverlayResult(false, result); });
     PlayTrace().UnitStart("config");
     screen->Open(0);
+    if (wipe && Wipe().Begin())
+        configState_ = 1;
     SetCursor();
     return true;
 }
@@ -485,10 +489,13 @@ bool TAvgUnit::OpenSaveLoad(int32_t mode)
     saveState_ = 0;
     ctrlSkip_ = false;
     saveMode_ = mode;
+    const bool wipe = Wipe().TakeOldPicture();
     saveState_ = 2;
     screen->SetResultCallback([this](int32_t result) { OverlayResult(true, result); });
     PlayTrace().UnitStart("save");
     screen->Open(mode);
+    if (wipe && Wipe().Begin())
+        saveState_ = 1;
     SetCursor();
     return true;
 }
@@ -496,7 +503,7 @@ bool TAvgUnit::OpenSaveLoad(int32_t mode)
 void TAvgUnit::OverlayResult(bool save, int32_t result)
 {
     if (save && saveMode_ == 1 && result == 5) {
-        CloseOverlay(true);
+        CloseOverlay(true, false);
         PlayTrace().UnitEnd("save", result);
         EndAdventure(kLoaded);
         return;
@@ -507,19 +514,44 @@ void TAvgUnit::OverlayResult(bool save, int32_t result)
     }
 }
 
-void TAvgUnit::CloseOverlay(bool save)
+void TAvgUnit::CloseOverlay(bool save, bool wipe)
 {
     TOverlayScreen* screen = save ? host_.SaveScreen() : host_.ConfigScreen();
     int32_t& state = save ? saveState_ : configState_;
     if (state == 0)
         return;
     state = 0;
+    Wipe().Stop();
     if (screen != nullptr) {
         screen->SetResultCallback(nullptr);
+        // The story swirls back in over the screen (sub-state 3).
+        const bool wiping = wipe && Wipe().TakeOldPicture();
         screen->Close();
+        if (wiping && Wipe().Begin())
+            state = 3;
     }
     subWin_->SetTransparency(host_.Config().mesBoxTrans);
     SetCursor();
+}
+
+void TAvgUnit::WipeStep(int32_t frames)
+{
+    if (Wipe().Step(frames))
+        return;
+    for (int32_t* state : {&configState_, &saveState_}) {
+        if (*state == 1)
+            *state = 2;
+        else if (*state == 3)
+            *state = 0;
+    }
+    SetCursor();
+}
+
+TAvgScreenWipe& TAvgUnit::Wipe()
+{
+    if (!wipe_)
+        wipe_ = std::make_unique<TAvgScreenWipe>(host_);
+    return *wipe_;
 }
 
 // ---- pointer ----

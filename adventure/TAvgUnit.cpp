@@ -1,6 +1,7 @@
 // The adventure unit: start and stop, resuming a game, the frame step and its wait states.
 #include "adventure/TAvgUnit.h"
 
+#include "adventure/TAvgScreenWipe.h"
 #include "adventure/TAvgStageLink.h"
 #include "adventure/TMovieUnit.h"
 #include "engine/base/LuErrors.h"
@@ -143,6 +144,7 @@ bool TAvgUnit::Start()
 
 void TAvgUnit::Stop()
 {
+    wipe_.reset();
     if (subWin_ && avgPanel_) {
         avgPanel_->RemoveChildPanel(subWin_->MenuWindow());
         for (LuDisplayPanel* p : subWin_->UpperWindows())
@@ -278,6 +280,10 @@ bool TAvgUnit::OverlaySteps(int32_t frames)
 {
     const int32_t overlay = Overlay();
     if (overlay == 3) {
+        if (configState_ == 1 || configState_ == 3 || saveState_ == 1 || saveState_ == 3) {
+            WipeStep(frames);
+            return runLoop_;
+        }
         TOverlayScreen* screen = configState_ != 0 ? host_.ConfigScreen() : saveState_ != 0 ? host_.SaveScreen() : nullptr;
         if (screen != nullptr && (configState_ == 2 || saveState_ == 2))
             screen->Frame(frames);

@@ -24,6 +24,7 @@ class LuFileSystem;
 class LuMouseWheelEvent;
 class ScriptEngine;
 class ScriptSource;
+class TAvgScreenWipe;
 class TAvgStageLink;
 class TMovieUnit;
 
@@ -214,7 +215,11 @@ private:
     bool OpenConfig();
     bool OpenSaveLoad(int32_t mode);
     void OverlayResult(bool save, int32_t result);
-    void CloseOverlay(bool save);
+    // wipe: the screen goes with the mask wipe (not after a load, which ends the run at once).
+    void CloseOverlay(bool save, bool wipe = true);
+    // Steps the wipe to or from the configuration or save screen (sub-states 1 and 3).
+    void WipeStep(int32_t frames);
+    TAvgScreenWipe& Wipe();
     void SetCursor();
     void ReplayVoice(int32_t line);
     void MovieStep(int32_t frames);
@@ -239,6 +244,7 @@ private:
     TDlgUnit* dialog_ = nullptr;
     TMovieUnit* movie_ = nullptr;
     std::unique_ptr<LuStdPanel> avgPanel_;
+    std::unique_ptr<TAvgScreenWipe> wipe_;
 
     bool started_ = false;
     int32_t waitState_ = kRunning;

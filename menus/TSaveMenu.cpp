@@ -11,6 +11,7 @@
 #include "menus/MenuParts.h"
 #include "menus/TMenuConfirm.h"
 #include "save/TSaveFiles.h"
+#include "save/TSlotThumbnail.h"
 
 namespace {
 // The first row shown, kept from one menu to the next within a run of the program.
@@ -23,6 +24,25 @@ constexpr int32_t kSoundButton = 8;
 constexpr int32_t kRowHeight = 38;
 constexpr int32_t kLightTop = 147;
 constexpr int32_t kThumbTravel = 169;
+// The row picture is the stored thumbnail halved, inside a one-pixel frame of the rules' ink.
+constexpr int32_t kPictureShrink = slot_thumbnail::kWidth / TSaveMenu::kThumbWidth;
+constexpr uint32_t kFrameRgb = 0x8C7A64;
+constexpr uint32_t kEmptyFrameFillRgb = 0xE4DCCC;
+static_assert(slot_thumbnail::kWidth == TSaveMenu::kThumbWidth * kPictureShrink &&
+              slot_thumbnail::kHeight == TSaveMenu::kThumbHeight * kPictureShrink);
+
+int32_t ScreenFormat() { return LuFormatForBytes(LuScreenBytesPerPixel()); }
+
+void DrawFrame(LuImage& image)
+{
+    const uint32_t ink = LuColourToPixel(kFrameRgb, image.Format());
+    const int32_t right = image.Width() - 1;
+    const int32_t bottom = image.Height() - 1;
+    image.FillRect(0, 0, right, 0, ink);
+    image.FillRect(0, bottom, right, bottom, ink);
+    image.FillRect(0, 0, 0, bottom, ink);
+    image.FillRect(right, 0, right, bottom, ink);
+}
 
 bool IsPlainFile(const std::string& path)
 {
@@ -49,6 +69,16 @@ TSaveMenu::TSaveMenu(TUnitHost& host) : TGameUnit(host, "SaveMenu"), topSlot_(g_
     loadButton_ = CreateButton("LoadButton");
     closeButton_ = CreateButton("CloseButton");
     LinkParents();
+    for (int32_t r = 0; r < kRows; ++r) {
+        auto thumb = std::make_unique<LuStdPanel>();
+        thumb->SetAutoSize(false);
+        thumb->SetPosition(kThumbX, kThumbY);
+        thumb->SetSize(kThumbWidth, kThumbHeight);
+        thumb->SetMouseControl(false);
+        thumb->Hide();
+        rows_[r]->AddChildPanel(thumb.get());
+        thumbs_[r] = std::move(thumb);
+    }
     root_->Hide();
 }
 
@@ -109,6 +139,8 @@ void TSaveMenu::Finish()
         saveInfo_[r]->SetText(LuStrA());
         fileInfo_[r]->SetText(LuStrA());
     }
+    DropPictures();
+    pending_.reset();
     started_ = false;
 }
 
@@ -123,25 +155,25 @@ LuStdButton* TSaveMenu::ActionButton() const
 
 void TSaveMenu::Open(int32_t mode)
 {
+    pending_.reset();
+    if (mode == kSaveMode && !root_->IsVisible())
+        CaptureThumbnail();
     Prepare(mode);
     if (LuDisplayPanel* parent = root_->ParentPanel())
         parent->SetChildIndex(root_.get(), static_cast<int32_t>(parent->children().size()));
-    lastResult_ = kClosed;
     root_->Show();
-    PlayTrace().UnitStart("save");
 }
 
 void TSaveMenu::Close()
 {
-    const bool wasShown = root_->IsVisible();
     root_->Hide();
     ReleasePanelImage(*root_);
     for (int32_t r = 0; r < kRows; ++r) {
         saveInfo_[r]->SetText(LuStrA());
         fileInfo_[r]->SetText(LuStrA());
     }
-    if (wasShown)
-        PlayTrace().UnitEnd("save", lastResult_);
+    DropPictures();
+    pending_.reset();
 }
 
 void TSaveMenu::Frame(int32_t pulses)
@@ -152,7 +184,6 @@ void TSaveMenu::Frame(int32_t pulses)
 
 void TSaveMenu::Report(int32_t result)
 {
-    lastResult_ = result;
     if (callback_) {
         ResultCallback callback = callback_;   // the owner may replace it while it runs
         callback(result);
@@ -191,7 +222,9 @@ void TSaveMenu::ReadSlot(int32_t slot)
     SlotRecord& record = slots_[slot];
     record.exists = false;
     record.damaged = false;
+    record.picture = false;
     record.read = true;
+    DropPicture(slot);
     const TSaveFiles& files = host_.SaveFiles();
     if (!IsPlainFile(files.SlotPath(slot + 1)))
         return;
@@ -215,6 +248,77 @@ void TSaveMenu::ReadSlot(int32_t slot)
     record.day = info.day;
     record.hour = info.hour;
     record.minute = info.minute;
+    ReadPicture(slot, info);
+}
+
+// The slot's thumbnail, halved to the row's size; a missing, damaged or foreign one leaves the
+// row with an empty frame.
+void TSaveMenu::ReadPicture(int32_t slot, const TSlotInfo& info)
+{
+    LuImage stored;
+    stored.SetFormat(ScreenFormat());
+    if (!host_.SaveFiles().PeekThumbnail(slot + 1, info, stored))
+        return;
+    auto shown = std::make_unique<LuImage>();
+    if (!ShrinkImage(stored, kPictureShrink, *shown))
+        return;
+    DrawFrame(*shown);
+    pictures_[slot] = std::move(shown);
+    slots_[slot].picture = true;
+}
+
+void TSaveMenu::DropPicture(int32_t slot)
+{
+    LuImage* picture = pictures_[slot].get();
+    if (picture == nullptr)
+        return;
+    for (const auto& thumb : thumbs_)
+        if (thumb->Image() == picture)
+            thumb->SetImage(nullptr);
+    pictures_[slot].reset();
+}
+
+void TSaveMenu::DropPictures()
+{
+    for (int32_t slot = 0; slot < kSlots; ++slot)
+        DropPicture(slot);
+    for (const auto& thumb : thumbs_) {
+        thumb->SetImage(nullptr);
+        thumb->Hide();
+    }
+}
+
+LuImage* TSaveMenu::EmptyFrame()
+{
+    if (emptyFrame_ && emptyFrame_->Format() == ScreenFormat())
+        return emptyFrame_.get();
+    auto frame = std::make_unique<LuImage>();
+    if (!frame->SetFormat(ScreenFormat()) || !frame->SetSize(kThumbWidth, kThumbHeight) || !frame->Create())
+        return nullptr;
+    frame->FillRect(0, 0, kThumbWidth - 1, kThumbHeight - 1, LuColourToPixel(kEmptyFrameFillRgb, frame->Format()));
+    DrawFrame(*frame);
+    for (const auto& thumb : thumbs_)
+        if (emptyFrame_ && thumb->Image() == emptyFrame_.get())
+            thumb->SetImage(nullptr);
+    emptyFrame_ = std::move(frame);
+    return emptyFrame_.get();
+}
+
+bool TSaveMenu::CaptureThumbnail()
+{
+    pending_.reset();
+    LuImage screen;
+    screen.SetFormat(ScreenFormat());
+    auto thumbnail = std::make_unique<LuImage>();
+    // The panels as they stand now, not the last frame shown: a menu that just slid away is gone.
+    LuStdPanel* root = host_.RootPanel();
+    const bool drawn = root != nullptr ? host_.DrawPanelPicture(*root, screen) : host_.CapturePicture(screen);
+    if (!drawn || !MakeSlotThumbnail(screen, *thumbnail)) {
+        menu_parts::DebugLine("save menu: no picture of the screen for the save\n");
+        return false;
+    }
+    pending_ = std::move(thumbnail);
+    return true;
 }
 
 void TSaveMenu::ShowRow(int32_t row)
@@ -228,9 +332,13 @@ void TSaveMenu::ShowRow(int32_t row)
         fileInfo_[row]->SetText(
             LuStrA::Formatted("%4d/%2d/%2d %2d:%02d", r.year, r.fileMonth, r.fileDay, r.fileHour, r.fileMinute));
         fileInfo_[row]->Show();
+        thumbs_[row]->SetImage(r.picture ? pictures_[slot].get() : EmptyFrame());
+        thumbs_[row]->Show();
     } else {
         saveInfo_[row]->SetText(LuStrA::Formatted("%2d", slot + 1));
         fileInfo_[row]->Hide();
+        thumbs_[row]->SetImage(nullptr);
+        thumbs_[row]->Hide();
     }
 }
 
@@ -327,7 +435,7 @@ void TSaveMenu::WriteSelected()
     const int32_t slot = selectedSlot_;
     if (slot < 0)
         return;
-    const bool saved = host_.SaveFiles().SaveSlot(slot + 1, host_.GameState(), host_.SceneStartState());
+    const bool saved = host_.SaveFiles().SaveSlot(slot + 1, host_.GameState(), host_.SceneStartState(), pending_.get());
     ReadSlot(slot);
     Refresh();
     if (!saved) {

@@ -1,6 +1,8 @@
 // Menus: the save and load screen. 99 slots shown ten rows at a time with the stored game's
 // calendar and the file's time, a scroll bar, the Save or Load button and Close. The menu writes
 // and reads the slots itself and reports 5 (saved or loaded) or 6 (closed) to whoever opened it.
+// Each row with a saved game shows a small picture of the screen as it was when that game was
+// saved (an empty frame when the picture is missing or does not belong to the file).
 // Pictures besides the form's: the backgrounds "SaveSaveScreen.png" and "SaveLoadScreen.png".
 #pragma once
 
@@ -8,17 +10,24 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/image/LuImage.h"
 #include "engine/ui/LuEvent.h"
 #include "game/host/TGameUnit.h"
 
 class LuFileSystem;
 class TMenuConfirm;
+struct TSlotInfo;
 
 class TSaveMenu : public TGameUnit, public TOverlayScreen {
 public:
     static constexpr int32_t kSlots = 99;
     static constexpr int32_t kRows = 10;
     static constexpr int32_t kLastTop = kSlots - kRows;   // 89
+    // The picture in each row, between the stored game's date and the file's time.
+    static constexpr int32_t kThumbX = 196;
+    static constexpr int32_t kThumbY = 1;
+    static constexpr int32_t kThumbWidth = 64;
+    static constexpr int32_t kThumbHeight = 36;
     enum Mode : int32_t { kSaveMode = 0, kLoadMode = 1 };
     enum Result : int32_t { kDone = 5, kClosed = 6 };
 
@@ -27,6 +36,7 @@ public:
         bool read = false;
         bool exists = false;     // the file is there and decodes
         bool damaged = false;    // a file is there but cannot be loaded
+        bool picture = false;    // its thumbnail is there, belongs to the file and decodes
         int32_t month = 0, day = 0, hour = 0, minute = 0;
         int32_t year = 0, fileMonth = 0, fileDay = 0, fileHour = 0, fileMinute = 0;
     };
@@ -43,8 +53,9 @@ public:
     LuDisplayPanel* UnitPanel() override;
     const char* TraceName() const override { return "save"; }
 
-    // TOverlayScreen: Open prepares the mode and shows the screen; Close hides it and releases
-    // the background.
+    // TOverlayScreen: Open prepares the mode and shows the screen (in save mode it first keeps the
+    // screen under it as the picture of the next save); Close hides it and releases the background
+    // and the pictures. Whoever opens the screen reports it to the play trace.
     LuDisplayPanel* ScreenPanel() override { return UnitPanel(); }
     void Open(int32_t mode) override;
     void Close() override;
@@ -63,6 +74,11 @@ public:
     // The action button: saves into or loads from the selected slot (after any confirmation).
     void Execute();
     void ScrollTo(int32_t top);
+    // Keeps the screen under the menu (call before it is shown) as the picture the next save
+    // writes beside its slot; false, and saves go without a picture, when there is none.
+    bool CaptureThumbnail();
+    // The picture the next save writes (null: none).
+    LuImage* PendingThumbnail() const { return pending_.get(); }
 
     int32_t Mode() const { return mode_; }
     int32_t TopSlot() const { return topSlot_; }
@@ -72,6 +88,7 @@ public:
     LuStdPanel* Row(int32_t row) const { return rows_.at(row).get(); }
     LuStdText* SaveInfo(int32_t row) const { return saveInfo_.at(row).get(); }
     LuStdText* FileInfo(int32_t row) const { return fileInfo_.at(row).get(); }
+    LuStdPanel* Thumbnail(int32_t row) const { return thumbs_.at(row).get(); }
     LuStdButton* ActionButton() const;
     LuStdButton* CloseButton() const { return closeButton_.get(); }
     LuStdButton* UpButton() const { return upButton_.get(); }
@@ -82,6 +99,10 @@ public:
 
 private:
     void ReadSlot(int32_t slot);
+    void ReadPicture(int32_t slot, const TSlotInfo& info);
+    void DropPicture(int32_t slot);
+    void DropPictures();
+    LuImage* EmptyFrame();
     void ShowRow(int32_t row);
     void Report(int32_t result);
     void WriteSelected();
@@ -100,11 +121,16 @@ private:
     void ActionButtonClick(LuMouseClickEvent* event, bool* handled);
     void CloseButtonClick(LuMouseClickEvent* event, bool* handled);
 
+    // Row pictures: one per slot once read, in the screen's format with a frame drawn round it.
+    std::array<std::unique_ptr<LuImage>, kSlots> pictures_;
+    std::unique_ptr<LuImage> emptyFrame_;
+    std::unique_ptr<LuImage> pending_;
     std::unique_ptr<LuStdPanel> root_;
     std::unique_ptr<LuStdPanel> light_;
     std::array<std::unique_ptr<LuStdPanel>, kRows> rows_;
     std::array<std::unique_ptr<LuStdText>, kRows> saveInfo_;
     std::array<std::unique_ptr<LuStdText>, kRows> fileInfo_;
+    std::array<std::unique_ptr<LuStdPanel>, kRows> thumbs_;
     std::unique_ptr<LuStdButton> upButton_;
     std::unique_ptr<LuStdButton> downButton_;
     std::unique_ptr<LuStdPanel> scrollBack_;
@@ -120,5 +146,4 @@ private:
     int32_t mode_ = kSaveMode;
     int32_t topSlot_ = 0;
     int32_t selectedSlot_ = -1;
-    int32_t lastResult_ = kClosed;
 };

@@ -13,6 +13,7 @@
 #include "engine/base/LuAtomicWrite.h"
 #include "engine/base/LuFileStream.h"
 #include "engine/base/LuNativePath.h"
+#include "engine/image/LuImage.h"
 #include "save/TSaveCodec.h"
 
 namespace {
@@ -73,6 +74,14 @@ bool WriteWholeFile(const std::string& folder, const std::string& path, const st
     return LuAtomicWriteBytes(enginePath, bytes.data(), static_cast<int32_t>(bytes.size()));
 }
 
+// An old picture that no longer goes with its slot; a failure leaves a file whose key no longer
+// matches, which is never shown.
+void RemovePlainFile(const std::string& path)
+{
+    if (!path.empty() && LuNativePathKind(path) == LuPathKind::kFile)
+        std::remove(path.c_str());
+}
+
 // The file's last write time in local time, to the minute as the menu shows it.
 bool ReadFileTime(const std::string& path, TSlotInfo& info)
 {
@@ -116,6 +125,15 @@ std::string TSaveFiles::SlotPath(int32_t number) const
     return folder_ + name;
 }
 
+std::string TSaveFiles::ThumbnailPath(int32_t number) const
+{
+    if (folder_.empty() || number < kLowestSlot || number > kHighestSlot)
+        return {};
+    char name[16];
+    std::snprintf(name, sizeof name, "QLCn%02d.png", static_cast<int>(number));
+    return folder_ + name;
+}
+
 bool TSaveFiles::LoadSystem(TSystemData& data, TReadHistory& history) const
 {
     const std::string path = Resolved(SystemPath());
@@ -136,12 +154,22 @@ bool TSaveFiles::SaveSystem(const TSystemData& data, const TReadHistory& history
     return WriteWholeFile(folder_, SystemPath(), EncodeSystemSave(data, history));
 }
 
-bool TSaveFiles::SaveSlot(int32_t number, const TGameState& live, const TGameState& sceneStart) const
+bool TSaveFiles::SaveSlot(int32_t number, const TGameState& live, const TGameState& sceneStart,
+                          LuBaseImage* thumbnail) const
 {
     const std::string path = SlotPath(number);
     if (path.empty())
         return false;
-    return WriteWholeFile(folder_, path, EncodeSlotSave(live, sceneStart));
+    const std::vector<uint8_t> bytes = EncodeSlotSave(live, sceneStart);
+    if (!WriteWholeFile(folder_, path, bytes))
+        return false;
+    const std::string picturePath = ThumbnailPath(number);
+    std::vector<uint8_t> picture;
+    if (thumbnail != nullptr)
+        picture = EncodeSlotThumbnail(*thumbnail, SlotKeyOf(bytes.data(), bytes.size()));
+    if (picture.empty() || !WriteWholeFile(folder_, picturePath, picture))
+        RemovePlainFile(Resolved(picturePath));
+    return true;
 }
 
 bool TSaveFiles::LoadSlot(int32_t number, TGameState& live, TGameState& sceneStart) const
@@ -168,6 +196,7 @@ TSlotInfo TSaveFiles::PeekSlot(int32_t number) const
         if (!DecodeSlotSave(bytes.data(), bytes.size(), *live, *sceneStart))
             return info;
         info.exists = true;
+        info.key = SlotKeyOf(bytes.data(), bytes.size());
         info.month = live->month;
         info.day = live->day;
         info.hour = live->hour;
@@ -176,4 +205,15 @@ TSlotInfo TSaveFiles::PeekSlot(int32_t number) const
         info.exists = false;
     }
     return info;
+}
+
+bool TSaveFiles::PeekThumbnail(int32_t number, const TSlotInfo& info, LuImage& out) const
+{
+    out.Release();
+    if (!info.exists)
+        return false;
+    std::vector<uint8_t> bytes;
+    if (ReadWholeFile(Resolved(ThumbnailPath(number)), slot_thumbnail::kFileLimit, bytes) != ReadOutcome::kRead)
+        return false;
+    return DecodeSlotThumbnail(bytes.data(), bytes.size(), info.key, out);
 }

@@ -6,11 +6,16 @@
 
 #include "save/TGameState.h"
 #include "save/TReadHistory.h"
+#include "save/TSlotThumbnail.h"
 #include "save/TSystemData.h"
+
+class LuBaseImage;
+class LuImage;
 
 // What the save/load menu shows for one slot.
 struct TSlotInfo {
     bool exists = false;            // the file is there, decodes and passes validation
+    TSlotKey key;                   // of the file's bytes, when it exists
     int32_t month = 0, day = 0, hour = 0, minute = 0;   // the stored game's calendar
     bool hasFileTime = false;       // the file's last write time could be read
     int32_t year = 0, fileMonth = 0, fileDay = 0, fileHour = 0, fileMinute = 0;   // local time, whole minutes
@@ -34,6 +39,8 @@ public:
     // "QLCnSys.sav" and "QLCn%02d.sav" inside the folder; empty for a number outside the slots.
     std::string SystemPath() const;
     std::string SlotPath(int32_t number) const;
+    // The slot's picture beside it: "QLCn%02d.png"; empty for a number outside the slots.
+    std::string ThumbnailPath(int32_t number) const;
 
     // Replaces data (and history, when the file carries one) from the system save. A missing file
     // answers false and changes nothing. A file that is there but refused is renamed to
@@ -44,13 +51,20 @@ public:
     bool SaveSystem(const TSystemData& data, const TReadHistory& history) const;
 
     // Slot numbers are file numbers: the menu's slot n (0..98) is number n + 1.
-    // True when the whole file was written; otherwise the previous file is untouched.
-    bool SaveSlot(int32_t number, const TGameState& live, const TGameState& sceneStart) const;
+    // True when the whole file was written; otherwise the previous file (and its picture) is
+    // untouched. The thumbnail (kWidth x kHeight, see TSlotThumbnail.h) is written beside the slot
+    // afterwards, keyed to the new file; without one, or when it cannot be written, the old picture
+    // is removed. A picture never decides whether the save succeeded.
+    bool SaveSlot(int32_t number, const TGameState& live, const TGameState& sceneStart,
+                  LuBaseImage* thumbnail = nullptr) const;
     // True when the file decoded and both blocks passed validation; only then are live and
     // sceneStart replaced.
     bool LoadSlot(int32_t number, TGameState& live, TGameState& sceneStart) const;
     // Decodes a slot without applying it, for the save/load menu.
     TSlotInfo PeekSlot(int32_t number) const;
+    // The picture beside a slot that PeekSlot found to exist, decoded into out in out's pixel
+    // format. False (out not created) when there is none, or it is damaged or keyed to another file.
+    bool PeekThumbnail(int32_t number, const TSlotInfo& info, LuImage& out) const;
 
 private:
     std::string folder_;

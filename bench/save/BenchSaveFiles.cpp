@@ -1,6 +1,8 @@
 // Save and load costs: the slot and system save codecs next to zlib on the same images, the slot
 // peeks the save/load menu makes for one page, and a whole slot written safely to disk next to a
-// plain unsynchronised write of the same bytes. Prints the ratios to the references at the end.
+// plain unsynchronised write of the same bytes; the slot pictures: a screen shrunk to a thumbnail
+// next to one copy of the screen, its PNG next to libpng alone, and the ten pictures of a menu page
+// next to the ten slot peeks the page makes anyway. Prints the ratios to the references at the end.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <zlib.h>
@@ -14,8 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/image/LuImage.h"
+#include "engine/image/LuPixelFormat.h"
+#include "engine/image/LuPngWrite.h"
 #include "save/TSaveCodec.h"
 #include "save/TSaveFiles.h"
+#include "save/TSlotThumbnail.h"
 
 namespace {
 
@@ -248,6 +254,105 @@ void SlotSaveToDiskPlainWrite(benchmark::State& state)
     }
 }
 
+// A story screen stand-in: soft gradients with a fine texture, in the screen's 4-byte format.
+std::unique_ptr<LuImage> ScreenPicture()
+{
+    auto screen = std::make_unique<LuImage>();
+    screen->SetFormat(kLuFormatX888);
+    screen->SetSize(1280, 720);
+    screen->Create();
+    for (int32_t y = 0; y < 720; ++y) {
+        uint8_t* row = screen->Row(y);
+        for (int32_t x = 0; x < 1280; ++x) {
+            row[x * 4 + 0] = static_cast<uint8_t>(x / 5 + ((x * y) & 7));
+            row[x * 4 + 1] = static_cast<uint8_t>(y / 3 + ((x ^ y) & 3));
+            row[x * 4 + 2] = static_cast<uint8_t>((x + y) / 8);
+            row[x * 4 + 3] = 0;
+        }
+    }
+    return screen;
+}
+
+void ThumbnailMakeEngine(benchmark::State& state)
+{
+    auto screen = ScreenPicture();
+    LuImage thumbnail;
+    for (auto _ : state) {
+        if (!MakeSlotThumbnail(*screen, thumbnail))
+            state.SkipWithError("no thumbnail");
+    }
+}
+
+// The least any use of the screen costs: one copy of its pixels.
+void ThumbnailMakeMemcpy(benchmark::State& state)
+{
+    auto screen = ScreenPicture();
+    Bytes copy(static_cast<size_t>(screen->Stride()) * 720);
+    for (auto _ : state) {
+        std::memcpy(copy.data(), screen->Pixels(), copy.size());
+        benchmark::DoNotOptimize(copy.data());
+    }
+}
+
+void ThumbnailEncodeEngine(benchmark::State& state)
+{
+    auto screen = ScreenPicture();
+    LuImage thumbnail;
+    MakeSlotThumbnail(*screen, thumbnail);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EncodeSlotThumbnail(thumbnail, TSlotKey{1000, 0x12345678}));
+}
+
+void ThumbnailEncodeLibpng(benchmark::State& state)
+{
+    auto screen = ScreenPicture();
+    LuImage thumbnail;
+    MakeSlotThumbnail(*screen, thumbnail);
+    for (auto _ : state) {
+        Bytes png;
+        LuEncodePngBgra(thumbnail.Pixels(), thumbnail.Width(), thumbnail.Height(), thumbnail.Stride(), png);
+        benchmark::DoNotOptimize(png.data());
+    }
+}
+
+// One page of the menu with a picture beside every slot: ten pictures found, checked and decoded.
+void MenuPagePicturesEngine(benchmark::State& state)
+{
+    BenchFolder folder;
+    const TSaveFiles files(folder.Path());
+    auto live = BusyState(0);
+    auto screen = ScreenPicture();
+    LuImage thumbnail;
+    MakeSlotThumbnail(*screen, thumbnail);
+    TSlotInfo infos[10];
+    for (int n = 1; n <= 10; ++n) {
+        files.SaveSlot(n, *live, *live, &thumbnail);
+        infos[n - 1] = files.PeekSlot(n);
+    }
+    for (auto _ : state) {
+        for (int n = 1; n <= 10; ++n) {
+            LuImage picture;
+            picture.SetFormat(kLuFormatX888);
+            if (!files.PeekThumbnail(n, infos[n - 1], picture))
+                state.SkipWithError("no picture");
+        }
+    }
+}
+
+// The slot peeks the same page makes anyway.
+void MenuPagePicturesSlotPeeks(benchmark::State& state)
+{
+    BenchFolder folder;
+    const TSaveFiles files(folder.Path());
+    auto live = BusyState(0);
+    for (int n = 1; n <= 10; ++n)
+        files.SaveSlot(n, *live, *live);
+    for (auto _ : state) {
+        for (int n = 1; n <= 10; ++n)
+            benchmark::DoNotOptimize(files.PeekSlot(n));
+    }
+}
+
 BENCHMARK(SlotEncodeEngine)->Name("Save/slot_encode/engine")->Unit(benchmark::kMillisecond);
 BENCHMARK(SlotEncodeZlib)->Name("Save/slot_encode/zlib")->Unit(benchmark::kMillisecond);
 BENCHMARK(SlotDecodeEngine)->Name("Save/slot_decode/engine")->Unit(benchmark::kMillisecond);
@@ -260,6 +365,12 @@ BENCHMARK(MenuPagePeekEngine)->Name("Save/menu_page_peek/engine")->Unit(benchmar
 BENCHMARK(MenuPageReadOnly)->Name("Save/menu_page_peek/read_only")->Unit(benchmark::kMillisecond);
 BENCHMARK(SlotSaveToDiskEngine)->Name("Save/slot_to_disk/engine")->Unit(benchmark::kMillisecond);
 BENCHMARK(SlotSaveToDiskPlainWrite)->Name("Save/slot_to_disk/plain_write")->Unit(benchmark::kMillisecond);
+BENCHMARK(ThumbnailMakeEngine)->Name("Save/thumbnail_make/engine")->Unit(benchmark::kMillisecond);
+BENCHMARK(ThumbnailMakeMemcpy)->Name("Save/thumbnail_make/memcpy")->Unit(benchmark::kMillisecond);
+BENCHMARK(ThumbnailEncodeEngine)->Name("Save/thumbnail_encode/engine")->Unit(benchmark::kMillisecond);
+BENCHMARK(ThumbnailEncodeLibpng)->Name("Save/thumbnail_encode/libpng")->Unit(benchmark::kMillisecond);
+BENCHMARK(MenuPagePicturesEngine)->Name("Save/menu_page_pictures/engine")->Unit(benchmark::kMillisecond);
+BENCHMARK(MenuPagePicturesSlotPeeks)->Name("Save/menu_page_pictures/slot_peeks")->Unit(benchmark::kMillisecond);
 
 // Prints engine time / reference time for every case measured in this run.
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -8,9 +8,13 @@
 #include <sys/resource.h>
 
 #include "MenuTestSupport.h"
+#include "engine/image/LuImage.h"
+#include "engine/image/LuPixelFormat.h"
+#include "engine/ui/LuStdPanel.h"
 #include "game/host/TPlayTrace.h"
 #include "menus/TMenuConfirm.h"
 #include "menus/TSaveMenu.h"
+#include "save/TSlotThumbnail.h"
 
 namespace {
 
@@ -57,6 +61,39 @@ private:
     struct rlimit saved_ {};
     sighandler_t previous_ = SIG_DFL;
 };
+
+// A whole-screen picture of one colour under the menu, standing in for the story's screen.
+class StagePicture {
+public:
+    StagePicture(LuStdPanel& root, uint32_t rgb)
+    {
+        picture_.SetFormat(kLuFormatX888);
+        EXPECT_TRUE(picture_.SetSize(1280, 720) && picture_.Create());
+        picture_.FillRect(0, 0, 1279, 719, LuColourToPixel(rgb, picture_.Format()));
+        panel_.SetAutoSize(false);
+        panel_.SetPosition(0, 0);
+        panel_.SetSize(1280, 720);
+        panel_.SetMouseControl(false);
+        panel_.SetImage(&picture_);
+        root.AddChildPanel(&panel_);
+        panel_.Activate();
+        panel_.Show();
+    }
+    LuStdPanel& Panel() { return panel_; }
+
+private:
+    LuImage picture_;
+    LuStdPanel panel_;
+};
+
+uint32_t RgbAt(LuBaseImage& image, int32_t x, int32_t y)
+{
+    return LuPixelToArgb(image.GetPixel(x, y), image.Format()) & 0xFFFFFF;
+}
+
+constexpr uint32_t kStageRgb = 0x3366CC;
+constexpr uint32_t kFrameRgb = 0x8C7A64;
+constexpr uint32_t kEmptyFillRgb = 0xE4DCCC;
 
 class SaveMenuTest : public ::testing::Test {
 protected:
@@ -158,6 +195,7 @@ TEST_F(SaveMenuTest, SaveThenLoadSlot37RestoresTheExactState)
     EXPECT_NE(trace.find("\"save\""), std::string::npos) << trace;
     EXPECT_NE(trace.find("\"slot\":37"), std::string::npos) << trace;
     EXPECT_NE(trace.find("\"load\""), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("\"unit\""), std::string::npos) << "whoever opens the screen reports it, once: " << trace;
 }
 
 TEST_F(SaveMenuTest, ScrollingKeepsTheSelectionAndStaysInRange)
@@ -269,6 +307,98 @@ TEST_F(SaveMenuTest, FailedWriteKeepsTheOldFileAndTellsThePlayer)
     EXPECT_TRUE(results.empty()) << "a failed save reports nothing";
     EXPECT_EQ(ReadBytes(SlotFile(8)), before);
     EXPECT_EQ(menu->SaveInfo(7)->Text().Str(), " 8  3/14 21:05") << "the row still shows the old game";
+}
+
+TEST_F(SaveMenuTest, Slot37KeepsThePictureOfTheScreenUnderTheMenuInBothModes)
+{
+    StagePicture stage(rig.host.root, kStageRgb);
+    Played(1);
+    menu->Open(TSaveMenu::kSaveMode);
+    ASSERT_NE(menu->PendingThumbnail(), nullptr);
+    EXPECT_EQ(RgbAt(*menu->PendingThumbnail(), 64, 36), kStageRgb);
+    menu->ScrollTo(30);
+    rig.ClickPanel(*menu->Row(6));
+    rig.ClickPanel(*menu->ActionButton());
+    ASSERT_EQ(results, std::vector<int32_t>{TSaveMenu::kDone});
+
+    // Beside the slot: a PNG of the thumbnail's size showing the stage.
+    const std::filesystem::path file = rig.host.saveFiles.ThumbnailPath(37);
+    EXPECT_EQ(file.filename(), "QLCn37.png");
+    ASSERT_TRUE(std::filesystem::is_regular_file(file));
+    LuImage stored;
+    stored.SetFormat(kLuFormatX888);
+    ASSERT_TRUE(rig.host.saveFiles.PeekThumbnail(37, rig.host.saveFiles.PeekSlot(37), stored));
+    EXPECT_EQ(stored.Width(), slot_thumbnail::kWidth);
+    EXPECT_EQ(stored.Height(), slot_thumbnail::kHeight);
+    EXPECT_EQ(RgbAt(stored, 100, 50), kStageRgb);
+    EXPECT_TRUE(menu->Thumbnail(6)->IsVisible()) << "the row just written shows its picture at once";
+    menu->Close();
+
+    // The load screen (the title's has no stage under it) shows the picture in slot 37's row only.
+    stage.Panel().Hide();
+    menu->Open(TSaveMenu::kLoadMode);
+    EXPECT_EQ(menu->PendingThumbnail(), nullptr) << "loading writes no picture";
+    ASSERT_EQ(menu->TopSlot(), 30);
+    EXPECT_TRUE(menu->Slot(36).picture);
+    for (int32_t row = 0; row < TSaveMenu::kRows; ++row)
+        EXPECT_EQ(menu->Thumbnail(row)->IsVisible(), row == 6) << "row " << row;
+    LuImage screen;
+    screen.SetFormat(kLuFormatX888);
+    rig.host.CapturePicture(screen);   // the texts have no font here and report it
+    ASSERT_TRUE(screen.IsCreated());
+    int32_t x = 0, y = 0;
+    menu->Thumbnail(6)->LocalToScreen(x, y);
+    EXPECT_EQ(RgbAt(screen, x, y), kFrameRgb);
+    EXPECT_EQ(RgbAt(screen, x + TSaveMenu::kThumbWidth / 2, y + TSaveMenu::kThumbHeight / 2), kStageRgb);
+    EXPECT_EQ(RgbAt(screen, x + TSaveMenu::kThumbWidth, y + TSaveMenu::kThumbHeight / 2), 0u) << "nothing past it";
+}
+
+TEST_F(SaveMenuTest, ATruncatedPictureShowsAnEmptyFrameAndTheSlotStillLoads)
+{
+    LuImage picture;
+    ASSERT_TRUE(picture.SetSize(slot_thumbnail::kWidth, slot_thumbnail::kHeight) && picture.Create());
+    Played(2);
+    const TGameState saved = rig.host.state;
+    ASSERT_TRUE(rig.host.saveFiles.SaveSlot(37, rig.host.state, rig.host.sceneStart, &picture));
+    const std::filesystem::path file = rig.host.saveFiles.ThumbnailPath(37);
+    Bytes bytes = ReadBytes(file);
+    bytes.resize(bytes.size() / 2);
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    Played(6);
+    menu->Open(TSaveMenu::kLoadMode);
+    menu->ScrollTo(30);
+    EXPECT_TRUE(menu->Slot(36).exists);
+    EXPECT_FALSE(menu->Slot(36).picture);
+    LuStdPanel* thumb = menu->Thumbnail(6);
+    ASSERT_TRUE(thumb->IsVisible());
+    ASSERT_NE(thumb->Image(), nullptr);
+    EXPECT_EQ(RgbAt(*thumb->Image(), 0, 0), kFrameRgb);
+    EXPECT_EQ(RgbAt(*thumb->Image(), 32, 18), kEmptyFillRgb);
+    rig.ClickPanel(*menu->Row(6));
+    rig.ClickPanel(*menu->ActionButton());
+    EXPECT_EQ(results, std::vector<int32_t>{TSaveMenu::kDone});
+    EXPECT_EQ(std::memcmp(&rig.host.state, &saved, sizeof(TGameState)), 0);
+}
+
+TEST_F(SaveMenuTest, APictureThatCannotBeWrittenDoesNotFailTheSave)
+{
+    StagePicture stage(rig.host.root, kStageRgb);
+    std::filesystem::create_directories(rig.host.saveFiles.ThumbnailPath(37) + "/in-the-way");
+    AnsweringConfirm yes(true);
+    menu->SetConfirm(&yes);
+    Played(4);
+    menu->Open(TSaveMenu::kSaveMode);
+    menu->ScrollTo(30);
+    rig.ClickPanel(*menu->Row(6));
+    rig.ClickPanel(*menu->ActionButton());
+    EXPECT_EQ(results, std::vector<int32_t>{TSaveMenu::kDone});
+    EXPECT_TRUE(yes.asked.empty()) << "no failure is reported";
+    EXPECT_TRUE(menu->Slot(36).exists);
+    EXPECT_FALSE(menu->Slot(36).picture);
+    EXPECT_TRUE(menu->Thumbnail(6)->IsVisible()) << "an empty frame";
 }
 
 TEST(SaveMenu, TopRowOutlivesTheMenu)

@@ -501,30 +501,6 @@ TEST_F(SaveFiles, AFolderRemovedWhileTheGameRunsIsMadeAgain)
     EXPECT_TRUE(std::filesystem::is_regular_file(nested + "/QLCnSys.sav"));
 }
 
-// Lowers the largest file this process may write, so writes past it fail as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit lowered = saved_;
-        lowered.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        ::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    struct rlimit saved_ {};
-    sighandler_t previousHandler_ = SIG_DFL;
-};
-
 TEST_F(SaveFiles, AFailedWriteKeepsThePreviousFile)
 {
     auto firstLive = PlayedState(0);
