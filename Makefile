@@ -16,14 +16,14 @@ deps:
 test-deps:
 	@scripts/install-deps --test
 
+# Release without debug information: it compiles in half the time, and players need no debugger.
 $(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 
 # The game alone: the program, the tool and the demo data (tests and benchmarks are built by
-# `make test` and `make bench`).
+# `make test` and `make bench`). One build, so the demo's generators run beside the compiler.
 build: deps $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j $(JOBS) --target lucent lucent-tool
-	cmake --build $(BUILD) -j $(JOBS) --target demo-data
+	cmake --build $(BUILD) -j $(JOBS) --target lucent lucent-tool demo-data
 
 run: build
 	$(BUILD)/bin/lucent --data $(BUILD)/game $(GAME_ARGS)

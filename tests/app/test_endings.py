@@ -160,6 +160,7 @@ def save_then_load(program, game):
         saves = [i for i, e in enumerate(first) if e["event"] == "save"]
         check(len(saves) == 1 and first[saves[0]].get("slot") == 3 if saves else False,
               "one save into slot 3", first)
+        check(started(first).count("save") == 1, "the save screen reported once", first)
         check([e["number"] for e in first if e["event"] == "ending"] == [2], "ending 2 after saving", first)
         check(any(e["event"] == "scene" and e["name"] == "a02" for e in first[:saves[0]]) if saves else False,
               "the save is made in the second scene", first)

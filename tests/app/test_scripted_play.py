@@ -97,6 +97,7 @@ def main():
         rc, text, _ = play(program, game, title_then(downs), 600)
         trace = events(text)
         check("title " + unit, unit in started(trace), trace, "the title leads to %s" % unit)
+        check("title " + unit, started(trace).count(unit) == 1, trace, "%s reported once" % unit)
 
     for f in failures:
         print("FAIL", f)

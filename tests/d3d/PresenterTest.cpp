@@ -289,6 +289,9 @@ TEST_F(PresenterFixture, FramesAreSkippedWhileAnotherThreadPresentsOrTheWindowEn
 TEST_F(PresenterFixture, FramesFromAnotherThreadAreShownByTheMainThread)
 {
     DrawPattern(8);
+    // In lockstep the step thread waits for the main thread however long it takes; in real time
+    // it gives up after a deadline, which a loaded machine can miss.
+    presenter->SetLockstep(true);
     std::atomic<bool> done{false};
     bool shown = false;
     std::thread step([&] {

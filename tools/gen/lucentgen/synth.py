@@ -172,16 +172,38 @@ def _reverb_tail(seconds, rng, channels):
     return tails
 
 
+def _fast_size(m):
+    """The least 2^a 3^b 5^c at or above m: sizes the FFT does fastest."""
+    best = 1 << (m - 1).bit_length()
+    p5 = 1
+    while p5 < best:
+        p35 = p5
+        while p35 < best:
+            size = p35
+            while size < m:
+                size *= 2
+            best = min(best, size)
+            p35 *= 3
+        p5 *= 5
+    return best
+
+
 def _convolve(signal, tail, circular):
-    size = len(signal) if circular else len(signal) + len(tail) - 1
-    fft_size = 1 << (max(size, len(tail)) - 1).bit_length()
     if circular:
         folded = np.zeros(len(signal))
         for i in range(0, len(tail), len(signal)):
             chunk = tail[i:i + len(signal)]
             folded[:len(chunk)] += chunk
-        spectrum = np.fft.rfft(signal) * np.fft.rfft(folded)
-        return np.fft.irfft(spectrum, len(signal))
+        # The circular convolution is the linear one with its end wrapped onto its start; done
+        # at a size of small factors, since a track's own length can be a slow size for the FFT.
+        n = len(signal)
+        fft_size = _fast_size(2 * n - 1)
+        linear = np.fft.irfft(np.fft.rfft(signal, fft_size) * np.fft.rfft(folded, fft_size), fft_size)
+        wrapped = linear[:n].copy()
+        wrapped[:n - 1] += linear[n:2 * n - 1]
+        return wrapped
+    size = len(signal) + len(tail) - 1
+    fft_size = _fast_size(size)
     spectrum = np.fft.rfft(signal, fft_size) * np.fft.rfft(tail, fft_size)
     return np.fft.irfft(spectrum, fft_size)[:size]
 
