@@ -16,9 +16,10 @@ deps:
 test-deps:
 	@scripts/install-deps --test
 
-# Release without debug information: it compiles in half the time, and players need no debugger.
+# Optimised without debug information: it compiles in half the time, and players need no debugger
+# (-O2: GCC 12's -O3 warns falsely inside the standard library).
 $(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG"
 
 # The game alone: the program, the tool and the demo data (tests and benchmarks are built by
 # `make test` and `make bench`). One build, so the demo's generators run beside the compiler.
