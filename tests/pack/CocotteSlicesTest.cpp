@@ -16,28 +16,9 @@
 #include "tests/pack/PackTestUtil.h"
 
 using packtest::Bytes;
+using packtest::PlainInverse;
 
 namespace {
-
-// The inverse exactly as the format describes it: counting sort, then one walk from the primary row.
-Bytes PlainInverse(uint32_t p, const uint8_t* last, size_t n)
-{
-    std::array<uint32_t, 256> end{};
-    for (size_t k = 0; k < n; ++k)
-        ++end[last[k]];
-    for (size_t v = 1; v < 256; ++v)
-        end[v] += end[v - 1];
-    std::vector<uint32_t> t(n);
-    for (size_t k = n; k-- > 0;)
-        t[--end[last[k]]] = static_cast<uint32_t>(k);
-    Bytes out(n);
-    uint32_t j = t[p];
-    for (size_t i = 0; i < n; ++i) {
-        out[i] = last[j];
-        j = t[j];
-    }
-    return out;
-}
 
 Bytes WithPrimary(uint32_t p, const Bytes& last)
 {

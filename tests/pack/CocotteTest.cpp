@@ -12,6 +12,7 @@
 #include "tests/pack/PackTestUtil.h"
 
 using packtest::Bytes;
+using packtest::PlainInverse;
 
 namespace {
 
@@ -43,27 +44,6 @@ std::pair<uint32_t, Bytes> NaiveTransform(const Bytes& block)
             primary = static_cast<uint32_t>(r);
     }
     return {primary, last};
-}
-
-// The inverse exactly as the format describes it: counting sort, then one walk.
-Bytes PlainInverse(uint32_t p, const Bytes& last)
-{
-    const size_t n = last.size();
-    std::array<uint32_t, 256> end{};
-    for (uint8_t b : last)
-        ++end[b];
-    for (size_t v = 1; v < 256; ++v)
-        end[v] += end[v - 1];
-    std::vector<uint32_t> t(n);
-    for (size_t k = n; k-- > 0;)
-        t[--end[last[k]]] = static_cast<uint32_t>(k);
-    Bytes out(n);
-    uint32_t j = t[p];
-    for (size_t i = 0; i < n; ++i) {
-        out[i] = last[j];
-        j = t[j];
-    }
-    return out;
 }
 
 Bytes MoveToFront(const Bytes& in, std::array<uint8_t, 256>& list)

@@ -1,6 +1,7 @@
 // Helpers shared by the pack tests: deterministic data, temporary files, small stream builders.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -150,4 +151,29 @@ private:
     uint32_t flags_ = 0;
 };
 
+// The inverse block-sorting transform exactly as the format describes it: a counting sort of the
+// last column, then one walk from the primary row. The reference the decoders are checked against.
+inline Bytes PlainInverse(uint32_t primary, const uint8_t* last, size_t n)
+{
+    std::array<uint32_t, 256> end{};
+    for (size_t k = 0; k < n; ++k)
+        ++end[last[k]];
+    for (size_t v = 1; v < 256; ++v)
+        end[v] += end[v - 1];
+    std::vector<uint32_t> t(n);
+    for (size_t k = n; k-- > 0;)
+        t[--end[last[k]]] = static_cast<uint32_t>(k);
+    Bytes out(n);
+    uint32_t j = n ? t[primary] : 0;
+    for (size_t i = 0; i < n; ++i) {
+        out[i] = last[j];
+        j = t[j];
+    }
+    return out;
+}
+
+inline Bytes PlainInverse(uint32_t primary, const Bytes& last)
+{
+    return PlainInverse(primary, last.data(), last.size());
+}
 } // namespace packtest
