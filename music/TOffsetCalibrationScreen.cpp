@@ -3,6 +3,7 @@
 #include "engine/base/LuMemoryStream.h"
 #include "engine/image/LuImage.h"
 #include "game/host/Settings.h"
+#include "game/host/TPlayTrace.h"
 #include "game/host/TUnitHost.h"
 #include "music/ClickTrack.h"
 #include "music/TextPicture.h"
@@ -126,6 +127,7 @@ void TOffsetCalibrationScreen::Open()
     if (LuDisplayPanel* parent = backdrop_->ParentPanel())
         parent->SetChildIndex(backdrop_.get(), static_cast<int32_t>(parent->children().size()));
     backdrop_->Show();
+    PlayTrace().UnitStart("calibration");
     Restart();
 }
 
@@ -168,6 +170,7 @@ void TOffsetCalibrationScreen::Close(bool stored)
     click_ = -1;
     backdrop_->Hide();
     shown_ = View{};
+    PlayTrace().UnitEnd("calibration", stored ? 1 : 0);
     if (closed_) {
         ClosedCallback callback = closed_;
         callback(stored);

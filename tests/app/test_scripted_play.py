@@ -99,6 +99,13 @@ def main():
         check("title " + unit, unit in started(trace), trace, "the title leads to %s" % unit)
         check("title " + unit, started(trace).count(unit) == 1, trace, "%s reported once" % unit)
 
+    # The configuration page's audio-offset calibration: its button opens it, Escape closes it.
+    rc, text, _ = play(program, game, title_then(6, [(450, "click 1093 591"), (600, "key Escape")]), 700)
+    trace = events(text)
+    check("calibration", "calibration" in started(trace), trace, "the configuration leads to the calibration")
+    check("calibration", any(e["event"] == "unit" and e["name"] == "calibration" and e.get("phase") == "end"
+                             for e in trace), trace, "Escape closes the calibration")
+
     for f in failures:
         print("FAIL", f)
     return 1 if failures else 0
