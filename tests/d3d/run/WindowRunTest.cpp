@@ -149,23 +149,23 @@ public:
     bool Ok() const { return ok_; }
     CGameWnd& Wnd() { return *wnd_; }
     os::GfxDevice& Device() { return *wnd_->Presentation()->Presenter().D3d().Device(); }
-    // Runs the main thread's loop for a while.
-    void Pump(int ms)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
-            window_.PumpOnce(*wnd_);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    // Pumps until pred holds (at most ms); answers pred.
+    // Runs the main thread's loop until pred holds; answers pred. The watchdog only ends a run
+    // that went wrong: every wait is for something the game threads are about to do.
     template <class Pred>
-    bool PumpUntil(int ms, Pred pred)
+    bool PumpUntil(Pred pred)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!pred() && std::chrono::steady_clock::now() < end)
-            Pump(5);
+        const auto watchdog = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!pred() && std::chrono::steady_clock::now() < watchdog) {
+            window_.PumpOnce(*wnd_);
+            std::this_thread::yield();
+        }
         return pred();
+    }
+    // Runs it until `count` more frames have been shown.
+    bool PumpFrames(uint64_t count)
+    {
+        const uint64_t target = Device().FramesShown() + count;
+        return PumpUntil([&] { return Device().FramesShown() >= target; });
     }
 
 private:
@@ -180,7 +180,7 @@ TEST_F(RunFolders, F12SavesTheScreenInThePerUserFolder)
 {
     WindowSession s(true, dir_ / "data", 2);
     ASSERT_TRUE(s.Ok());
-    s.Pump(200);
+    ASSERT_TRUE(s.PumpFrames(1));
     os::InputRecord f12;
     f12.kind = os::kInputKeyDown;
     f12.key = kScreenshotKey;
@@ -211,11 +211,10 @@ TEST_F(RunFolders, FailedDeviceResetFallsBackToTheWindowAndKeepsPresenting)
         WindowSession s(true, dir_ / "data", 2);
         ASSERT_TRUE(s.Ok());
         ASSERT_TRUE(s.Wnd().Modes().mode1Available);
-        s.Pump(100);
+        ASSERT_TRUE(s.PumpFrames(1));
         s.Wnd().OnAltEnter();  // full screen cannot be shown: the window asks for windowed mode
-        EXPECT_TRUE(s.PumpUntil(2000, [&] { return s.Wnd().WindowMode() == 2; }));
-        const uint64_t shown = s.Device().FramesShown();
-        EXPECT_TRUE(s.PumpUntil(2000, [&] { return s.Device().FramesShown() > shown + 5; }));
+        EXPECT_TRUE(s.PumpUntil([&] { return s.Wnd().WindowMode() == 2; }));
+        EXPECT_TRUE(s.PumpFrames(6));
         EXPECT_EQ(s.Device().Params().height, 720);
     }
     ::unsetenv("LUCENT_GFX_FAIL_RESET");
@@ -268,7 +267,8 @@ TEST_F(RunFolders, RealWindowSwitchesModesAndBackAndTheCursorFollowsTheMouse)
         for (int y = 0; y < h; ++y)
             std::memcpy(&frame[size_t(y) * w], bgra + size_t(y) * pitch, size_t(w) * 4);
     });
-    s.Pump(300);
+    // A texture reaches the device when it is first drawn: a second of frames draws them all.
+    ASSERT_TRUE(s.PumpFrames(30));
     ASSERT_EQ(s.Wnd().WindowMode(), 2);
     ASSERT_TRUE(s.Wnd().Modes().mode1Available) << "the virtual screen offers 1280 x 720";
     const size_t textures = s.Device().LiveVideoTextures();
@@ -277,11 +277,11 @@ TEST_F(RunFolders, RealWindowSwitchesModesAndBackAndTheCursorFollowsTheMouse)
     for (int round = 0; round < 2; ++round) {
         s.Wnd().OnAltEnter();
         EXPECT_EQ(s.Wnd().WindowMode(), 1);
-        s.Pump(200);
+        EXPECT_TRUE(s.PumpFrames(3));
         EXPECT_EQ(s.Device().LiveVideoTextures(), textures);
         s.Wnd().OnAltEnter();
         EXPECT_EQ(s.Wnd().WindowMode(), 2);
-        s.Pump(200);
+        EXPECT_TRUE(s.PumpFrames(3));
         EXPECT_EQ(s.Device().LiveVideoTextures(), textures);
     }
 
@@ -291,7 +291,7 @@ TEST_F(RunFolders, RealWindowSwitchesModesAndBackAndTheCursorFollowsTheMouse)
     for (const Move& m : moves) {
         s.Wnd().SetCursorMode(m.mode);
         s.Wnd().MovePointer(m.x, m.y);
-        const bool seen = s.PumpUntil(2000, [&] {
+        const bool seen = s.PumpUntil([&] {
             return !frame.empty() && FindMarker(frame, frameW) == std::make_pair(m.expectX, m.expectY);
         });
         EXPECT_TRUE(seen) << "cursor at " << FindMarker(frame, frameW).first << "," << FindMarker(frame, frameW).second
