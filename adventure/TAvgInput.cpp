@@ -253,19 +253,35 @@ void TAvgUnit::CancelAction()
     }
 }
 
+// The message or novel window and the choices, as the hidden-windows and backlog screens cover
+// and uncover them.
+void TAvgUnit::HideTextWindows()
+{
+    if (subWin_->MesShown())
+        subWin_->HideMes(false);
+    if (subWin_->NovelShown())
+        subWin_->HideNovel(false);
+    if (subWin_->ChoicesShown())
+        subWin_->HideChoices(false);
+}
+
+void TAvgUnit::ShowTextWindows()
+{
+    const TGameState& s = host_.GameState();
+    if (s.textWindow)
+        s.novelMode ? subWin_->ShowNovel(false) : subWin_->ShowMes(false);
+    if (waitState_ == kChoosing)
+        subWin_->ShowChoices(false);
+}
+
 bool TAvgUnit::HideWindows()
 {
     if (!allowHide_ || Overlay() != 0)
         return false;
     ctrlSkip_ = false;
-    if (subWin_->MesShown())
-        subWin_->HideMes(false);
-    if (subWin_->NovelShown())
-        subWin_->HideNovel(false);
+    HideTextWindows();
     if (subWin_->LogShown())
         subWin_->HideLog(false);
-    if (subWin_->ChoicesShown())
-        subWin_->HideChoices(false);
     subWin_->DateWindow(false, false);
     subWin_->TimeWindow(false, false);
     subWin_->HidePlace();
@@ -280,10 +296,7 @@ void TAvgUnit::ShowWindows()
     if (hideState_ != 2)
         return;
     const TGameState& s = host_.GameState();
-    if (s.textWindow)
-        s.novelMode ? subWin_->ShowNovel(false) : subWin_->ShowMes(false);
-    if (waitState_ == kChoosing)
-        subWin_->ShowChoices(false);
+    ShowTextWindows();
     DateWindow(s.dateWindow != 0, true);
     TimeWindow(s.timeWindow != 0, true);
     hideState_ = 3;
@@ -296,12 +309,7 @@ bool TAvgUnit::OpenLog()
         return false;
     ctrlSkip_ = false;
     const TGameState& s = host_.GameState();
-    if (subWin_->MesShown())
-        subWin_->HideMes(false);
-    if (subWin_->NovelShown())
-        subWin_->HideNovel(false);
-    if (subWin_->ChoicesShown())
-        subWin_->HideChoices(false);
+    HideTextWindows();
     subWin_->ClearLog();
     const int32_t start = std::clamp(s.logStart, 0, TGameState::kLogLines - 1);
     const int32_t write = std::clamp(s.logWrite, 0, TGameState::kLogLines - 1);
@@ -324,11 +332,7 @@ void TAvgUnit::CloseLog()
 {
     if (logState_ != 2)
         return;
-    const TGameState& s = host_.GameState();
-    if (s.textWindow)
-        s.novelMode ? subWin_->ShowNovel(false) : subWin_->ShowMes(false);
-    if (waitState_ == kChoosing)
-        subWin_->ShowChoices(false);
+    ShowTextWindows();
     subWin_->HideLog(false);
     logState_ = 3;
     SetCursor();

@@ -198,6 +198,8 @@ private:
     // Player actions.
     void Advance();
     void CancelAction();
+    void HideTextWindows();
+    void ShowTextWindows();
     bool HideWindows();
     void ShowWindows();
     bool OpenLog();
