@@ -36,7 +36,6 @@ private:
 
 void TGameThread::RunEnding(int32_t number)
 {
-#ifdef LU_FLOW_ENDING
     PlayTrace().Ending(number);
     std::string why;
     auto ending = MakeUnit<TEndingUnit>(why, Host(), number);
@@ -60,12 +59,8 @@ void TGameThread::RunEnding(int32_t number)
         }
     });
     StopMusic(true);
-#else
-    os::DebugOut("game flow: no ending in this build; ending " + std::to_string(number) + " skipped");
-#endif
 }
 
-#ifdef LU_FLOW_AVG
 
 namespace {
 
@@ -110,9 +105,7 @@ void TGameThread::CreateAdventureUnits()
     const char* failed = nullptr;
     try {
         u.avg = std::make_unique<TAvgUnit>(Host());
-#ifdef LU_FLOW_DLG
         u.avg->SetDialog(shared_->dlg.get());
-#endif
         if (!u.avg->Initialize()) {
             failed = "adventure";
             why = "it could not be initialised";
@@ -123,24 +116,16 @@ void TGameThread::CreateAdventureUnits()
     }
     TOverlayScreen* config = nullptr;
     TOverlayScreen* save = nullptr;
-#ifdef LU_FLOW_CONFIG
     if (!failed && !(u.config = MakeUnit<TConfigMenu>(why, Host())))
         failed = "configuration";
     config = u.config.get();
-#endif
-#ifdef LU_FLOW_SAVE
     if (!failed && !(u.save = MakeUnit<TSaveMenu>(why, Host())))
         failed = "save";
     save = u.save.get();
-#ifdef LU_FLOW_CONFIRM
     if (u.save)
         u.save->SetConfirm(shared_->confirm.get());
-#endif
-#endif
-#ifdef LU_FLOW_MOVIE
     if (!failed && !(u.movie = MakeUnit<TMovieUnit>(why, Host())))
         failed = "movie";
-#endif
     if (failed) {
         DestroyAdventureUnits();
         ScreenFailed(failed, why);
@@ -153,15 +138,9 @@ void TGameThread::DestroyAdventureUnits()
 {
     TAdventureUnits& u = *adventure_;
     Host().SetOverlays(nullptr, nullptr);
-#ifdef LU_FLOW_MOVIE
     FreeUnit(u.movie);
-#endif
-#ifdef LU_FLOW_SAVE
     FreeUnit(u.save);
-#endif
-#ifdef LU_FLOW_CONFIG
     FreeUnit(u.config);
-#endif
     FreeUnit(u.avg);
     unitsCreated_ = false;
 }
@@ -278,7 +257,6 @@ void TGameThread::JumpToNextChoice()
         Host().SyncAchievements();
         return;
     }
-#ifdef LU_FLOW_DLG
     EnterStateUnlocked(kStateFrozen);
     TDlgUnit& dlg = *shared_->dlg;
     const int32_t action = NextAction();
@@ -292,7 +270,6 @@ void TGameThread::JumpToNextChoice()
     if (LuDisplayPanel* panel = avg.UnitPanel())
         panel->Hide();
     SetNextAction(action);
-#endif
 }
 
 // Step 1: the song the script asked for, then back into the story with its result.
@@ -309,22 +286,3 @@ void TGameThread::RunMusicGameFromScript()
     DecideAdventureStep();
 }
 
-#else
-
-void TGameThread::AdventureFlow(const std::string& scene, bool loaded)
-{
-    os::DebugOut(std::string("game flow: no adventure unit in this build; ") +
-                 (loaded ? "the loaded game" : "scene " + scene) + " is not played");
-}
-
-void TGameThread::CreateAdventureUnits() {}
-void TGameThread::DestroyAdventureUnits() {}
-void TGameThread::ResumeAdventure() {}
-void TGameThread::DecideAdventureStep() {}
-void TGameThread::AdventureLoop() {}
-void TGameThread::RunAdventureUnit() {}
-void TGameThread::ReloadAdventure(bool) {}
-void TGameThread::JumpToNextChoice() {}
-void TGameThread::RunMusicGameFromScript() {}
-
-#endif

@@ -10,7 +10,6 @@
 
 bool TGameThread::RunMovie(const char* name, bool menuMode)
 {
-#ifdef LU_FLOW_MOVIE
     std::string why;
     std::unique_ptr<TMovieUnit> movie;
     try {
@@ -50,9 +49,4 @@ bool TGameThread::RunMovie(const char* name, bool menuMode)
         }
     }
     return shown;
-#else
-    (void)menuMode;
-    os::DebugOut(std::string("game flow: no movie player in this build; ") + name + " is not shown");
-    return false;
-#endif
 }

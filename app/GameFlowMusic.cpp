@@ -57,7 +57,6 @@ TSongOutcome TGameThread::PlaySong(const std::string& tag, int32_t rankMode, int
     FadeToLoading(0);
     EnterStateUnlocked(kStateLoading);
     TSongOutcome outcome;
-#ifdef LU_FLOW_MUSIC
     std::unique_ptr<TMusicUnit> music;
     try {
         music = std::make_unique<TMusicUnit>(Host());
@@ -105,15 +104,6 @@ TSongOutcome TGameThread::PlaySong(const std::string& tag, int32_t rankMode, int
     outcome.second = r.second;
     outcome.result = r.result;
     PlayTrace().Song(tag, gauge, outcome.score, outcome.result);
-#else
-    (void)rankMode;
-    (void)level;
-    (void)autoMode;
-    (void)kSongTransition;
-    os::DebugOut("game flow: no music game in this build; " + tag + " is not played");
-    SetNextAction(1);
-    PlayTrace().Song(tag, 0, 0, 0);
-#endif
     return outcome;
 }
 
@@ -128,7 +118,6 @@ void TGameThread::RecordBestScore(const std::string& tag, int32_t rank, const TS
     if (outcome.score <= best)
         return;
     std::string name;
-#ifdef LU_FLOW_NAMEENTRY
     std::string why;
     auto entry = MakeUnit<TNameEntryMenu>(why, Host());
     if (!entry)
@@ -141,16 +130,12 @@ void TGameThread::RecordBestScore(const std::string& tag, int32_t rank, const TS
     ShowWithTransition(kMenuTransition, entry->UnitPanel());
     RunScreen(*entry, kStateMenu);
     name = entry->Name();
-#else
-    os::DebugOut("game flow: no name entry in this build; the score is recorded without a name");
-#endif
     song_list::WriteScore(data, rank, tag, outcome.score, outcome.second, name);
 }
 
 // Music mode: songs chosen from the song select until the player leaves it.
 void TGameThread::MusicMode()
 {
-#ifdef LU_FLOW_SONGSELECT
     FadeToLoading(0);
     EnterStateUnlocked(kStateLoading);
     std::string why;
@@ -184,11 +169,4 @@ void TGameThread::MusicMode()
         }
         PlayTitleMusic();
     }
-#else
-    os::DebugOut("game flow: no song select menu in this build; music mode skipped");
-    (void)kTrophySong;
-    (void)kTrophySongFlag;
-    (void)kMenuTransition;
-    (void)&SongRoot;
-#endif
 }

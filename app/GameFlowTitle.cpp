@@ -35,21 +35,6 @@ TGameThread::FlowOverride CurrentOverride()
     return g_override;
 }
 
-// The scene given on the command line (--scene), once the window knows it.
-template <class Wnd>
-std::string StartSceneOf(Wnd& wnd)
-{
-    if constexpr (requires { wnd.StartScene(); })
-        return std::string(wnd.StartScene());
-    else
-        return {};
-}
-
-[[maybe_unused]] void Skipped(const char* what)
-{
-    os::DebugOut(std::string("game flow: ") + what + " is not part of this build; skipped");
-}
-
 }  // namespace
 
 TGameThread::TGameThread(CGameWnd& wnd)
@@ -93,31 +78,23 @@ void TGameThread::Run()
     }
     SetNextAction(0);
     Host().SetCursorMode(0);
-#ifdef LU_FLOW_DLG
     {
         std::string why;
         shared_->dlg = MakeUnit<TDlgUnit>(why, Host());
         if (!shared_->dlg)
             ScreenFailed("dialog", why);
     }
-#endif
-#ifdef LU_FLOW_CONFIRM
     shared_->confirm = std::make_unique<TMenuDlgConfirm>(Host(), *shared_->dlg);
-#endif
     struct SharedGuard {
         TSharedUnits& units;
         ~SharedGuard()
         {
-#ifdef LU_FLOW_CONFIRM
             units.confirm.reset();
-#endif
-#ifdef LU_FLOW_DLG
             FreeUnit(units.dlg);
-#endif
         }
     } sharedGuard{*shared_};
 
-    const std::string scene = StartSceneOf(Wnd());
+    const std::string scene = Wnd().StartScene();  // --scene on the command line
     if (!scene.empty()) {
         // Started at a scene: straight into a new game there, past the opening and the title.
         openingPending_ = false;
@@ -177,7 +154,6 @@ void TGameThread::RunOpening()
     openingPending_ = false;
 }
 
-#ifdef LU_FLOW_TITLE
 
 namespace {
 
@@ -189,12 +165,8 @@ public:
     {
         host_.SetOverlays(nullptr, nullptr);
         FreeUnit(units_.title);
-#ifdef LU_FLOW_CONFIG
         FreeUnit(units_.config);
-#endif
-#ifdef LU_FLOW_SAVE
         FreeUnit(units_.save);
-#endif
     }
     TTitleScope(const TTitleScope&) = delete;
     TTitleScope& operator=(const TTitleScope&) = delete;
@@ -221,27 +193,19 @@ void TGameThread::TitleFlow()
     TTitleMenu& title = *units.title;
     TOverlayScreen* config = nullptr;
     TOverlayScreen* save = nullptr;
-#ifdef LU_FLOW_CONFIG
     units.config = MakeUnit<TConfigMenu>(why, Host());
     if (!units.config)
         ScreenFailed("configuration", why);
     config = units.config.get();
     config->SetResultCallback([&title](int32_t code) { title.ConfigResult(code); });
-#endif
-#ifdef LU_FLOW_SAVE
     units.save = MakeUnit<TSaveMenu>(why, Host());
     if (!units.save)
         ScreenFailed("save", why);
     save = units.save.get();
     save->SetResultCallback([&title](int32_t code) { title.SaveResult(code); });
-#endif
     Host().SetOverlays(config, save);
-#ifdef LU_FLOW_CONFIRM
     title.SetConfirm(shared_->confirm.get());
-#ifdef LU_FLOW_SAVE
     units.save->SetConfirm(shared_->confirm.get());
-#endif
-#endif
     if (openingPending_)
         RunOpening();
 
@@ -295,7 +259,6 @@ void TGameThread::LoadFromTitle(TTitleUnits& units)
 {
     PlayTitleMusic();
     Host().ResetGame(true);
-#ifdef LU_FLOW_SAVE
     TSaveMenu& save = *units.save;
     save.Open(1);
     ShowWithTransition(kTitleTransition, Host().RootPanel());
@@ -309,11 +272,6 @@ void TGameThread::LoadFromTitle(TTitleUnits& units)
     save.Close();
     if (NextAction() == 0)
         ShowWithTransition(kTitleTransition, Host().RootPanel());
-#else
-    (void)units;
-    Skipped("the save/load menu");
-    SetNextAction(0);
-#endif
 }
 
 void TGameThread::TitleSecondPage(TTitleUnits& units)
@@ -341,7 +299,6 @@ void TGameThread::TitleSecondPage(TTitleUnits& units)
 void TGameThread::ConfigFromTitle(TTitleUnits& units)
 {
     PlayTitleMusic();
-#ifdef LU_FLOW_CONFIG
     LuDisplayPanel* titlePanel = units.title->UnitPanel();
     if (titlePanel)
         titlePanel->Hide();
@@ -356,31 +313,8 @@ void TGameThread::ConfigFromTitle(TTitleUnits& units)
         titlePanel->Show();
     if (NextAction() == 0)
         ShowWithTransition(kTitleTransition, Host().RootPanel());
-#else
-    (void)units;
-    Skipped("the configuration menu");
-    SetNextAction(0);
-#endif
 }
 
-#else  // no title screen in this build
-
-void TGameThread::TitleFlow()
-{
-    // Without a title there is nothing to choose: a new game starts at once.
-    Skipped("the title");
-    if (openingPending_)
-        RunOpening();
-    Host().ResetGame(true);
-    SetNextAction(1);
-}
-
-void TGameThread::TitleLoop(TTitleUnits&) {}
-void TGameThread::LoadFromTitle(TTitleUnits&) {}
-void TGameThread::TitleSecondPage(TTitleUnits&) {}
-void TGameThread::ConfigFromTitle(TTitleUnits&) {}
-
-#endif
 
 // The album, the sound room and the song scores: shown until they end with 0.
 void TGameThread::RunMenuFromTitle(int32_t action)
@@ -393,9 +327,8 @@ void TGameThread::RunMenuFromTitle(int32_t action)
             ~Free() { FreeUnit(unit); }
         } free{menu};
         do {
-            // Menus that read the player's data again each time they open say so with Prepare.
-            if constexpr (requires { menu->Prepare(); })
-                menu->Prepare();
+            // Each opening reads the player's data again.
+            menu->Prepare();
             ShowWithTransition(transition, menu->UnitPanel());
             RunScreen(*menu, kStateMenu);
         } while (NextAction() != 0);
@@ -403,28 +336,15 @@ void TGameThread::RunMenuFromTitle(int32_t action)
     std::string why;
     switch (action) {
     case 5:
-#ifdef LU_FLOW_ALBUM
         run(MakeUnit<TAlbumMenu>(why, Host(), os::ProgramDir()), why, "album", kMenuTransition);
-#else
-        Skipped("the album");
-#endif
         break;
     case 6:
-#ifdef LU_FLOW_SOUND
         run(MakeUnit<TSoundMenu>(why, Host()), why, "sound room", kMenuTransition);
-#else
-        Skipped("the sound room");
-#endif
         break;
     case 8:
-#ifdef LU_FLOW_SONGSCORE
         run(MakeUnit<TSongScoreMenu>(why, Host(), os::ProgramDir() + "Song"), why, "song score", kScoresTransition);
-#else
-        Skipped("the song scores");
-#endif
         break;
     default:
         break;
     }
-    (void)run;
 }
