@@ -10,6 +10,7 @@
 #include "game/host/TPlayTrace.h"
 #include "menus/MenuParts.h"
 #include "menus/TMenuConfirm.h"
+#include "music/TextPicture.h"
 #include "save/TSaveFiles.h"
 #include "save/TSlotThumbnail.h"
 
@@ -35,13 +36,7 @@ int32_t ScreenFormat() { return LuFormatForBytes(LuScreenBytesPerPixel()); }
 
 void DrawFrame(LuImage& image)
 {
-    const uint32_t ink = LuColourToPixel(kFrameRgb, image.Format());
-    const int32_t right = image.Width() - 1;
-    const int32_t bottom = image.Height() - 1;
-    image.FillRect(0, 0, right, 0, ink);
-    image.FillRect(0, bottom, right, bottom, ink);
-    image.FillRect(0, 0, 0, bottom, ink);
-    image.FillRect(right, 0, right, bottom, ink);
+    text_picture::Outline(image, 0, 0, image.Width(), image.Height(), kFrameRgb);
 }
 
 bool IsPlainFile(const std::string& path)
@@ -292,10 +287,9 @@ LuImage* TSaveMenu::EmptyFrame()
 {
     if (emptyFrame_ && emptyFrame_->Format() == ScreenFormat())
         return emptyFrame_.get();
-    auto frame = std::make_unique<LuImage>();
-    if (!frame->SetFormat(ScreenFormat()) || !frame->SetSize(kThumbWidth, kThumbHeight) || !frame->Create())
+    std::unique_ptr<LuImage> frame = text_picture::Filled(kThumbWidth, kThumbHeight, kEmptyFrameFillRgb);
+    if (!frame)
         return nullptr;
-    frame->FillRect(0, 0, kThumbWidth - 1, kThumbHeight - 1, LuColourToPixel(kEmptyFrameFillRgb, frame->Format()));
     DrawFrame(*frame);
     for (const auto& thumb : thumbs_)
         if (emptyFrame_ && thumb->Image() == emptyFrame_.get())
