@@ -34,7 +34,8 @@ bool LuQSModel::InitModel(bool decoding)
     newFreq_[kSymbolCount] = 0;
     cumFreq_.fill(0);
     cumFreq_[kSymbolCount] = static_cast<uint16_t>(kTotal);
-    lookup_.fill(0);
+    lookup_.fill({});
+    symbolAtLow_.fill(0);
     initialized_ = true;
     Rescale();
     return true;
@@ -72,21 +73,27 @@ void LuQSModel::Rescale()
     nextLeft_ = missing % rescaleInterval_;
     left_ = rescaleInterval_ - nextLeft_;
 
-    if (hasSearchTable_) {
-        for (int s = 0; s < kSymbolCount; ++s) {
-            const uint32_t low = cumFreq_[s];
-            const uint32_t frequency = s == kEndSymbol ? 0 : cumFreq_[s + 1] - low;
-            const uint32_t entry = low | (static_cast<uint32_t>(s & 0xFF) << 12) | (frequency << 20);
-            // Four entries per step; a step past High is overwritten by the next symbol, and the
-            // last one lands in the table's padding.
-            uint32_t* at = lookup_.data() + low;
-            uint32_t* const end = lookup_.data() + cumFreq_[s + 1];
-            for (; at < end; at += kLookupPad) {
-                at[0] = entry;
-                at[1] = entry;
-                at[2] = entry;
-                at[3] = entry;
-            }
-        }
+    if (hasSearchTable_)
+        FillLookup();
+}
+
+void LuQSModel::FillLookup()
+{
+    uint32_t low = 0;
+    for (int s = 0; s < kSymbolCount; ++s) {
+        const uint32_t high = cumFreq_[s + 1];
+        const uint16_t frequency = static_cast<uint16_t>(s == kEndSymbol ? 0 : high - low);
+        symbolAtLow_[low] = static_cast<uint8_t>(s);
+        // Eight entries at once, and more only for the wider intervals: a step past High is
+        // overwritten by the next symbol, and the last one lands in the table's padding.
+        const LookupEntry entry{static_cast<uint16_t>(low), frequency};
+        LookupEntry* at = lookup_.data() + low;
+        LookupEntry* const end = lookup_.data() + high;
+        do {
+            for (uint32_t i = 0; i < kLookupPad; ++i)
+                at[i] = entry;
+            at += kLookupPad;
+        } while (at < end);
+        low = high;
     }
 }

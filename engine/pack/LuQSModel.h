@@ -32,18 +32,24 @@ public:
     // The symbol whose interval [Low, High) holds the cumulative value t (0..4095).
     int FindSymbol(uint32_t t) const
     {
-        const uint32_t e = lookup_[t];
-        return EntryFrequency(e) == 0 ? kEndSymbol : static_cast<int>(EntrySymbol(e));
+        const LookupEntry e = lookup_[t];
+        return e.frequency == 0 ? kEndSymbol : symbolAtLow_[e.low];
     }
     // A direct table of all 4096 cumulative values, refilled at each rescale, spares the decoder a
-    // search per symbol: each entry packs the symbol's Low (bits 0-11), the symbol (bits 12-19)
-    // and its frequency (bits 20-31), so one load gives everything a decoding step needs, and the
-    // frequency and Low each come out with a single operation. The end symbol's entries carry
-    // frequency 0, which no byte can have (every count is at least 1).
-    const uint32_t* LookupTable() const { return lookup_.data(); }
-    static uint32_t EntryLow(uint32_t e) { return e & 0xFFF; }
-    static uint32_t EntryFrequency(uint32_t e) { return e >> 20; }
-    static uint32_t EntrySymbol(uint32_t e) { return (e >> 12) & 0xFF; }
+    // search per symbol: each entry holds the Low and the frequency of the symbol whose interval
+    // holds the value, as two 16-bit halves that the decoder loads separately, so that both come
+    // straight from memory. The end symbol's entries carry frequency 0, which no byte can have
+    // (every count is at least 1). The byte itself is looked up by its Low, which no two bytes
+    // share.
+    struct LookupEntry {
+        uint16_t low;
+        uint16_t frequency;
+    };
+    // Room after the last value for the fill's whole steps of eight entries.
+    static constexpr uint32_t kLookupPad = 8;
+    using LookupTableType = std::array<LookupEntry, kTotal + kLookupPad>;
+    const LookupTableType& LookupTable() const { return lookup_; }
+    const uint8_t* SymbolAtLow() const { return symbolAtLow_.data(); }
 
     uint32_t Low(int symbol) const { return cumFreq_[symbol]; }
     uint32_t High(int symbol) const { return cumFreq_[symbol + 1]; }
@@ -55,6 +61,8 @@ public:
     int NextLeft() const { return nextLeft_; }
 
 private:
+    void FillLookup();
+
     bool initialized_ = false;
     bool hasSearchTable_ = false;
     int32_t left_ = 0;
@@ -63,6 +71,6 @@ private:
     int32_t increment_ = 0;
     std::array<uint16_t, kSymbolCount + 1> cumFreq_{};
     std::array<uint16_t, kSymbolCount + 1> newFreq_{};
-    static constexpr uint32_t kLookupPad = 4;
-    std::array<uint32_t, kTotal + kLookupPad> lookup_{};
+    LookupTableType lookup_{};
+    std::array<uint8_t, kTotal> symbolAtLow_{};
 };

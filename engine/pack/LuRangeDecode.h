@@ -1,6 +1,7 @@
 // Range decoder: the exact inverse of LuRangeEncode, with a search table for fast symbol lookup.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <stdexcept>
@@ -41,6 +42,35 @@ private:
 namespace LuRangeDecodeDetail {
 constexpr uint32_t kRangeBottom = 0x800000u;
 constexpr uint32_t kRangeMaxCumulative = LuQSModel::kTotal - 1;
+
+// n / d for d > 0, as a 64-bit value that can index memory at once: a plain 32-bit division
+// leaves the compiler to widen the quotient with one more instruction on the decoder's path.
+inline uint64_t Divide(uint32_t n, uint32_t d)
+{
+#if defined(__GNUC__) && defined(__x86_64__)
+    uint64_t quotient;
+    uint32_t remainder;
+    asm("divl %[d]" : "=a"(quotient), "=d"(remainder) : "a"(n), "d"(0u), [d] "r"(d) : "cc");
+    return quotient;
+#else
+    return n / d;
+#endif
+}
+
+// The Low and the frequency of lookup entry t, each loaded straight from the table: the compiler
+// would otherwise form the entry's address first, again one more step on the path.
+inline void LoadEntry(const LuQSModel::LookupTableType& table, uint64_t t, uint32_t& low, uint32_t& frequency)
+{
+#if defined(__GNUC__) && defined(__x86_64__)
+    static_assert(sizeof(LuQSModel::LookupEntry) == 4 && offsetof(LuQSModel::LookupEntry, frequency) == 2);
+    asm("movzwl (%[base],%[t],4), %[low]\n\tmovzwl 2(%[base],%[t],4), %[frequency]"
+        : [low] "=&r"(low), [frequency] "=r"(frequency)
+        : [base] "r"(table.data()), [t] "r"(t), "m"(table));
+#else
+    low = table[t].low;
+    frequency = table[t].frequency;
+#endif
+}
 } // namespace LuRangeDecodeDetail
 
 template <class Map>
@@ -68,11 +98,12 @@ bool LuRangeDecode::DecodeBuffer(const uint8_t* input, uint8_t* output, int32_t 
 
 // The state lives in locals so the compiler keeps it in registers; this loop is the hot path of
 // every Cocotte entry, and its speed is the length of the chain of operations from one symbol's
-// low and range to the next one's. While at least two input bytes remain, renormalisation reads
-// them without per-byte checks: after any symbol the range is at least 2^11, so at most two bytes
-// are ever needed. Both candidate results (one byte or two) are formed while the range is still
-// being compared, and the comparison only selects between them. The last bytes of the input (and
-// the very first renormalisation, which needs three) take the checked path.
+// low and help (range / 4096) to the next one's: the division, the table load, the products with
+// the symbol's bounds and one selection. Renormalisation after a symbol needs one byte at most
+// except when the range falls to 2^15 or below, which is rare; the common cases form both
+// candidate states from the old state and the symbol's bounds while the new range is still being
+// multiplied, and the range only selects between them. Two bytes, the last byte of the input and
+// the very first renormalisation (which needs three) take the checked path.
 template <class Map>
 bool LuRangeDecode::Run(const uint8_t* input, uint8_t* output, int32_t inputLength, int32_t capacity, Map& map)
 {
@@ -103,86 +134,73 @@ bool LuRangeDecode::Run(const uint8_t* input, uint8_t* output, int32_t inputLeng
             range <<= 8;
         }
     };
-    // Each renormalisation step shifts low by a byte and appends the low bit of the previous
-    // input byte and the top seven bits of the next one; over the window carry|b0|b1 that is a
-    // plain bit-field extraction. Only the selections wait for the range.
-    auto normalizeFast = [&]() {
-        const uint32_t b0 = input[pos];
-        const uint32_t b1 = input[pos + 1];
-        const uint32_t window = (carryByte << 16) | (b0 << 8) | b1;
-        const uint32_t lowOne = (low << 8) | ((window >> 9) & 0xFF);
-        const uint32_t lowTwo = (low << 16) | ((window >> 1) & 0xFFFF);
-        using LuBranchFree::PickIfAtMost;
-        const uint32_t pickedLow = PickIfAtMost(range, kRangeBottom >> 8, lowTwo, lowOne);
-        const uint32_t pickedCarry = PickIfAtMost(range, kRangeBottom >> 8, b1, b0);
-        const uint32_t pickedRange = PickIfAtMost(range, kRangeBottom >> 8, range << 16, range << 8);
-        const uint32_t pickedPos = PickIfAtMost(range, kRangeBottom >> 8, pos + 2, pos + 1);
-        low = PickIfAtMost(range, kRangeBottom, pickedLow, low);
-        carryByte = PickIfAtMost(range, kRangeBottom, pickedCarry, carryByte);
-        pos = static_cast<int32_t>(PickIfAtMost(range, kRangeBottom, pickedPos, static_cast<uint32_t>(pos)));
-        range = PickIfAtMost(range, kRangeBottom, pickedRange, range);
-    };
-
-    int32_t written = 0;
+    uint8_t* out = output;
+    uint8_t* const outEnd = output + (capacity > 0 ? capacity : 0);
+    // The loop stops after the symbol during whose renormalisation the input ran out.
+    uint8_t* outStop = outEnd;
     LuQSModel& model = model_;
-    const uint32_t* lookup = model.LookupTable();
-    // The first symbols' entries and bounds, which change only when the model rescales.
-    uint32_t e0 = 0, e1 = 0, e2 = 0, e3 = 0, c1 = 0, c2 = 0, c3 = 0, c4 = 0;
-    auto loadFront = [&]() {
-        c1 = model.Low(1);
-        c2 = model.Low(2);
-        c3 = model.Low(3);
-        c4 = model.Low(4);
-        e0 = lookup[0];
-        e1 = lookup[c1];
-        e2 = lookup[c2];
-        e3 = lookup[c3];
-    };
-    loadFront();
-    // Each symbol is decoded from a freshly renormalised state, and the loop stops after the
-    // symbol during whose renormalisation the input ran out. The first renormalisation needs
-    // three bytes and always takes the checked path; after a symbol, the fast path applies.
-    if (capacity > 0)
+    const LuQSModel::LookupTableType& lookup = model.LookupTable();
+    const uint8_t* symbolAtLow = model.SymbolAtLow();
+    if (capacity > 0) {
         normalize();
-    while (capacity > 0) {
-        help = range >> LuQSModel::kTotalShift;
-        // Symbols 0 to 3 make up most of move-to-front output, and low / help falls in the
-        // interval of one of them exactly when low < help * Low(4): comparisons with the
-        // products pick it, which the processor can predict past instead of waiting for a
-        // division.
-        uint32_t entry;
-        if (low < help * c4) {
-            using LuBranchFree::PickIfAtMost;
-            entry = PickIfAtMost(help * c1, low, e1, e0);
-            entry = PickIfAtMost(help * c2, low, e2, entry);
-            entry = PickIfAtMost(help * c3, low, e3, entry);
-        } else {
-            const uint32_t t = low / help;
-            // Past the table lies only the top of the end symbol's interval (or damaged input),
-            // where the plain rule clamps to the end symbol's last entry: end there at once.
-            if (t > kRangeMaxCumulative)
-                break;
-            entry = lookup[t];
-        }
-        const uint32_t frequency = LuQSModel::EntryFrequency(entry);
+        if (exhausted)
+            outStop = out + 1;
+    }
+    help = range >> LuQSModel::kTotalShift;
+    while (out < outStop) {
+        // Every symbol takes the division. Settling the common small symbols with comparisons
+        // instead was tried: the branch between the two ways follows the data, and its misses
+        // cost more than the division they save.
+        const uint64_t t = Divide(low, help);
+        // Past the table lies only the top of the end symbol's interval (or damaged input), where
+        // the plain rule clamps to the end symbol's last entry: end there at once.
+        if (t > kRangeMaxCumulative)
+            break;
+        uint32_t symbolLow;
+        uint32_t frequency;
+        LoadEntry(lookup, t, symbolLow, frequency);
         if (frequency == 0)
             break; // the end symbol
-        const uint32_t s = LuQSModel::EntrySymbol(entry);
-        output[written++] = map(s);
-        // Only the end symbol reaches the top of the range, so range = help * frequency here.
-        low -= help * LuQSModel::EntryLow(entry);
-        range = help * frequency;
-        const bool rescales = model.Left() <= 0;
-        model.UpdateModel(static_cast<int>(s));
-        if (rescales)
-            loadFront();
-        if (written >= capacity || exhausted)
+        const uint32_t s = symbolAtLow[symbolLow];
+        *out++ = map(s);
+        // The model learns the symbol after the state has moved on, so that the symbol's bounds
+        // are used up before the update's own work.
+        auto learn = [&]() { model.UpdateModel(static_cast<int>(s)); };
+        const uint32_t rangeAfter = help * frequency;
+        const uint32_t lowAfter = low - help * symbolLow;
+        if (out == outStop) {
+            // The end check after the loop starts from the state before renormalisation.
+            low = lowAfter;
+            range = rangeAfter;
+            learn();
             break;
-        if (pos + 2 <= inputLength)
-            normalizeFast();
-        else
+        }
+        if (pos < inputLength && rangeAfter > (kRangeBottom >> 8)) {
+            // At most one byte is needed. Both candidates for the renormalised state are formed
+            // from the old state and the symbol's bounds at once, and the new range only selects
+            // between them: low shifted by a byte takes the low bit of the carried byte and the
+            // top seven bits of the next one, and its subtraction is made on the shifted values.
+            const uint32_t next = input[pos];
+            const uint32_t shiftedLow = ((low << 8) | ((carryByte << 7) & 0xFF) | (next >> 1)) - (help << 8) * symbolLow;
+            using LuBranchFree::PickIfAtMost;
+            low = PickIfAtMost(rangeAfter, kRangeBottom, shiftedLow, lowAfter);
+            help = PickIfAtMost(rangeAfter, kRangeBottom, rangeAfter >> (LuQSModel::kTotalShift - 8),
+                                rangeAfter >> LuQSModel::kTotalShift);
+            range = PickIfAtMost(rangeAfter, kRangeBottom, rangeAfter << 8, rangeAfter);
+            carryByte = PickIfAtMost(rangeAfter, kRangeBottom, next, carryByte);
+            pos = static_cast<int32_t>(PickIfAtMost(rangeAfter, kRangeBottom, static_cast<uint32_t>(pos + 1),
+                                                    static_cast<uint32_t>(pos)));
+        } else {
+            low = lowAfter;
+            range = rangeAfter;
             normalize();
+            help = range >> LuQSModel::kTotalShift;
+            if (exhausted)
+                outStop = out + 1;
+        }
+        learn();
     }
+    const int32_t written = static_cast<int32_t>(out - output);
     const uint32_t endLow = model.Low(LuQSModel::kEndSymbol);
     low -= help * endLow;
     range -= help * endLow;
