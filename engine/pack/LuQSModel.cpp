@@ -83,7 +83,8 @@ void LuQSModel::FillLookup()
     for (int s = 0; s < kSymbolCount; ++s) {
         const uint32_t high = cumFreq_[s + 1];
         const uint16_t frequency = static_cast<uint16_t>(s == kEndSymbol ? 0 : high - low);
-        symbolAtLow_[low] = static_cast<uint8_t>(s);
+        if (s != kEndSymbol)
+            symbolAtLow_[low] = static_cast<uint8_t>(s);
         // Eight entries at once, and more only for the wider intervals: a step past High is
         // overwritten by the next symbol, and the last one lands in the table's padding.
         const LookupEntry entry{static_cast<uint16_t>(low), frequency};

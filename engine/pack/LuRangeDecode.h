@@ -135,9 +135,9 @@ bool LuRangeDecode::Run(const uint8_t* input, uint8_t* output, int32_t inputLeng
         }
     };
     uint8_t* out = output;
-    uint8_t* const outEnd = output + (capacity > 0 ? capacity : 0);
-    // The loop stops after the symbol during whose renormalisation the input ran out.
-    uint8_t* outStop = outEnd;
+    // The loop stops when the output is full, or after the symbol during whose renormalisation the
+    // input ran out.
+    uint8_t* outStop = output + (capacity > 0 ? capacity : 0);
     LuQSModel& model = model_;
     const LuQSModel::LookupTableType& lookup = model.LookupTable();
     const uint8_t* symbolAtLow = model.SymbolAtLow();
@@ -163,16 +163,13 @@ bool LuRangeDecode::Run(const uint8_t* input, uint8_t* output, int32_t inputLeng
             break; // the end symbol
         const uint32_t s = symbolAtLow[symbolLow];
         *out++ = map(s);
-        // The model learns the symbol after the state has moved on, so that the symbol's bounds
-        // are used up before the update's own work.
-        auto learn = [&]() { model.UpdateModel(static_cast<int>(s)); };
         const uint32_t rangeAfter = help * frequency;
         const uint32_t lowAfter = low - help * symbolLow;
         if (out == outStop) {
             // The end check after the loop starts from the state before renormalisation.
             low = lowAfter;
             range = rangeAfter;
-            learn();
+            model.UpdateModel(static_cast<int>(s));
             break;
         }
         if (pos < inputLength && rangeAfter > (kRangeBottom >> 8)) {
@@ -198,7 +195,9 @@ bool LuRangeDecode::Run(const uint8_t* input, uint8_t* output, int32_t inputLeng
             if (exhausted)
                 outStop = out + 1;
         }
-        learn();
+        // The model learns the symbol after the state has moved on, so that the symbol's bounds
+        // are used up before the update's own work.
+        model.UpdateModel(static_cast<int>(s));
     }
     const int32_t written = static_cast<int32_t>(out - output);
     const uint32_t endLow = model.Low(LuQSModel::kEndSymbol);
