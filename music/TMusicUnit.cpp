@@ -94,6 +94,10 @@ void TMusicUnit::BuildPanels()
     continueInfo_ = make("ContinueInfo");
     caption_ = make("CaptionPanel");
     LinkParents();
+    // Panels draw only once active. The flow paints the unit's panel for the transition into it
+    // before the unit is put on the root panel, so the tree is active from the start and only
+    // hidden until the flow shows it.
+    musicPanel_->ActivateTree();
     musicPanel_->Hide();
     for (int32_t i = 0; i < 19; ++i)
         curtain_[static_cast<size_t>(i)]->SetPosition(0, 24 * i);
