@@ -98,7 +98,7 @@ bool TFrameCapture::Start(const std::string& dir, int64_t every)
     if (dir.empty() || !os::MakeDirs(dir))
         return false;
     dir_ = dir.back() == '/' ? dir : dir + "/";
-    every_ = every > 0 ? every : 1;
+    every_ = every >= 0 ? every : 1;
     seen_ = 0;
     return true;
 }
@@ -115,8 +115,23 @@ void TFrameCapture::OnFrame(const uint8_t* bgra, int width, int height, int pitc
     if (!Active())
         return;
     const int64_t n = seen_++;
-    if (n % every_ == 0)
+    if (every_ > 0 && n % every_ == 0)
         writer_.Write(dir_ + FrameFileName(n), bgra, width, height, pitch);
+    std::vector<std::string> shots;
+    {
+        std::lock_guard lock(shotsMutex_);
+        shots.swap(shots_);
+    }
+    for (const std::string& name : shots)
+        writer_.Write(dir_ + name + ".png", bgra, width, height, pitch);
+}
+
+void TFrameCapture::RequestShot(const std::string& name)
+{
+    if (!Active())
+        return;
+    std::lock_guard lock(shotsMutex_);
+    shots_.push_back(name);
 }
 
 std::string ScreenshotPath(const std::string& folder, int64_t unixMs, int serial)

@@ -45,12 +45,15 @@ private:
     std::thread thread_;
 };
 
-// Which presented frames go to the capture folder: every `every`-th one, numbered by its place
-// among all presented frames.
+// Which presented frames go to the capture folder: every `every`-th one (none when `every` is 0),
+// numbered by its place among all presented frames, and the named shots a scripted play asks for.
 class TFrameCapture {
 public:
     // False when the folder cannot be made.
     bool Start(const std::string& dir, int64_t every);
+    // The next presented frame is also written as NAME.png (any thread). The name is a plain file
+    // name (the scripted-play file checks it).
+    void RequestShot(const std::string& name);
     bool Active() const { return !dir_.empty(); }
     // One presented frame (main thread).
     void OnFrame(const uint8_t* bgra, int width, int height, int pitch);
@@ -63,6 +66,8 @@ public:
 private:
     std::string dir_;
     int64_t every_ = 1;
+    std::mutex shotsMutex_;
+    std::vector<std::string> shots_;
     int64_t seen_ = 0;
     TPngWriter writer_;
 };

@@ -84,6 +84,10 @@ void CGameWnd::EnterScriptedInput(int64_t frame)
     const std::vector<os::SyntheticInput> inputs = script_->Take(frame);
     if (!inputs.empty() && !window_.Inject(inputs))
         os::DebugOut("scripted input of frame " + std::to_string(frame) + " was not entered: the window has closed");
+    for (const std::string& name : script_->TakeShots()) {
+        if (presentation_)
+            presentation_->Presenter().RequestShot(name);
+    }
 }
 
 void CGameWnd::FrameStep()

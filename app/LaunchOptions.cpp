@@ -17,11 +17,11 @@ std::string UpperAscii(std::string s)
     return s;
 }
 
-bool ParseCount(const std::string& text, int64_t& value)
+bool ParseCount(const std::string& text, int64_t& value, int64_t least)
 {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return ec == std::errc() && ptr == end && value > 0;
+    return ec == std::errc() && ptr == end && value >= least;
 }
 
 bool TakesValue(const std::string& a)
@@ -33,9 +33,12 @@ bool TakesValue(const std::string& a)
 // Stores the value of an option that takes one; false with the error set when it is unusable.
 bool StoreValue(TLaunchOptions& o, const std::string& option, const std::string& value)
 {
+    // --capture-every 0 writes only the named shots of a scripted play.
     if (option == "--frames" || option == "--capture-every") {
-        if (!ParseCount(value, option == "--frames" ? o.frameLimit : o.captureEvery)) {
-            o.error = option + " needs a positive whole number, not \"" + value + "\"";
+        const bool frames = option == "--frames";
+        if (!ParseCount(value, frames ? o.frameLimit : o.captureEvery, frames ? 1 : 0)) {
+            o.error = option + (frames ? " needs a positive whole number" : " needs a whole number (0: named shots only)") +
+                      ", not \"" + value + "\"";
             return false;
         }
         return true;

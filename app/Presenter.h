@@ -94,6 +94,8 @@ public:
     // Presented frames go to numbered PNG files in dir (every `every`-th one). False when the
     // folder cannot be made. Main thread.
     bool StartCapture(const std::string& dir, int64_t every);
+    // The next presented frame is also written as NAME.png into the capture folder.
+    void RequestShot(const std::string& name) { capture_.RequestShot(name); }
     // Writes the picture on screen as a PNG file in folder (main thread); the path, or empty.
     std::string SaveScreenshot(const std::string& folder);
     // Waits until captured frames and screenshots are written.

@@ -47,6 +47,12 @@ void TScriptedPlay::Enter(const TScriptedInput& in, std::vector<os::SyntheticInp
     case TScriptedInput::Release:
         out.push_back(KeyInput(os::SyntheticInput::KeyUp, in.scancode));
         break;
+    case TScriptedInput::Move:
+        out.push_back(MouseInput(os::SyntheticInput::MouseMove, in.x, in.y, 0));
+        break;
+    case TScriptedInput::Shot:
+        shots_.push_back(in.name);
+        break;
     case TScriptedInput::Click:
     case TScriptedInput::RightClick: {
         const int32_t button = in.kind == TScriptedInput::Click ? 0 : 1;

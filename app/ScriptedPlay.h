@@ -5,6 +5,7 @@
 #include "os/OsInput.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class TScriptedPlay {
@@ -16,6 +17,8 @@ public:
     // order. A step that covers several frames (real time) takes all of theirs, but a key's
     // release still waits for the next step, so the key reads as held in one poll.
     std::vector<os::SyntheticInput> Take(int64_t frame);
+    // The names of the shots due in the frames the last Take covered.
+    std::vector<std::string> TakeShots() { return std::move(shots_); }
     // Every input has been entered.
     bool Done() const { return next_ >= inputs_.size() && releaseNext_.empty(); }
 
@@ -25,4 +28,5 @@ private:
     std::vector<TScriptedInput> inputs_;
     size_t next_ = 0;
     std::vector<int32_t> releaseNext_;  // scancodes
+    std::vector<std::string> shots_;
 };

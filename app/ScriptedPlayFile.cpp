@@ -45,6 +45,19 @@ bool ParseInt(std::string_view text, Int& value)
     return ec == std::errc() && ptr == end;
 }
 
+// A shot's name becomes a file name: nothing in it may climb out of the capture folder.
+constexpr size_t kShotNameMax = 64;
+
+bool IsShotName(std::string_view name)
+{
+    if (name.empty() || name.size() > kShotNameMax)
+        return false;
+    for (char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_'))
+            return false;
+    return true;
+}
+
 // Parses one line that is not blank; false with the reason in error.
 bool ParseLine(std::string_view line, TScriptedInput& in, std::string& error)
 {
@@ -73,8 +86,18 @@ bool ParseLine(std::string_view line, TScriptedInput& in, std::string& error)
         }
         return true;
     }
-    if (verb == "click" || verb == "rclick") {
-        in.kind = verb == "click" ? TScriptedInput::Click : TScriptedInput::RightClick;
+    if (verb == "shot") {
+        in.kind = TScriptedInput::Shot;
+        if (!IsShotName(args)) {
+            error = "shot needs a name of letters, digits, '-' and '_' (at most " + std::to_string(kShotNameMax) +
+                    "), not \"" + std::string(args) + "\"";
+            return false;
+        }
+        in.name = std::string(args);
+        return true;
+    }
+    if (verb == "click" || verb == "rclick" || verb == "move") {
+        in.kind = verb == "click" ? TScriptedInput::Click : verb == "rclick" ? TScriptedInput::RightClick : TScriptedInput::Move;
         std::string_view more;
         const std::string_view xs = NextWord(args, more);
         std::string_view extra;
@@ -99,7 +122,7 @@ bool ParseLine(std::string_view line, TScriptedInput& in, std::string& error)
         }
         return true;
     }
-    error = "unknown input \"" + std::string(verb) + "\" (key, hold, release, click, rclick or wheel)";
+    error = "unknown input \"" + std::string(verb) + "\" (key, hold, release, click, rclick, move, wheel or shot)";
     return false;
 }
 

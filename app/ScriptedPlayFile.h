@@ -6,6 +6,9 @@
 //   FRAME click X Y       left click at a point of the 1280 x 720 picture
 //   FRAME rclick X Y      right click
 //   FRAME wheel N         turn the wheel N notches (positive: away from the player)
+//   FRAME move X Y        move the pointer to a point of the picture without a click
+//   FRAME shot NAME       write the frame shown at FRAME as NAME.png into the capture folder
+//                         (NAME: letters, digits, '-' and '_')
 //
 // NAME is a key name of the window system ("Return", "Escape", "Space", "Up", "PageUp", "Z",
 // "F1", "Left Shift", ...). "#" starts a comment; blank lines are skipped; frames never go back.
@@ -17,13 +20,14 @@
 #include <vector>
 
 struct TScriptedInput {
-    enum Kind : int32_t { Key, Hold, Release, Click, RightClick, Wheel };
+    enum Kind : int32_t { Key, Hold, Release, Click, RightClick, Wheel, Move, Shot };
     int64_t frame = 0;
     Kind kind = Key;
     int32_t scancode = 0;  // key kinds
     int32_t x = 0;         // clicks
     int32_t y = 0;
     int32_t wheel = 0;     // notches
+    std::string name;      // shots
     int32_t line = 0;      // in the file, from 1
 };
 

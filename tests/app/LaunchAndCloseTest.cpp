@@ -46,7 +46,7 @@ TEST(LaunchOptions, UnusableValuesAndUnknownOptionsAreErrors)
 {
     const std::vector<std::vector<std::string>> bad = {
         {"--frames"}, {"--frames", "abc"}, {"--frames", "0"}, {"--frames", "-5"}, {"--frames", "12x"}, {"--data"},
-        {"--keys"}, {"--trace", ""}, {"--scene"},
+        {"--keys"}, {"--trace", ""}, {"--scene"}, {"--capture-every", "-1"}, {"--capture-every", "x"},
         {"-windowed"},                 // the whole word must match
         {"/fps", "-other"},            // an unknown switch after a good one
         {"--frame", "100"},            // a typo of --frames
@@ -75,6 +75,10 @@ TEST(LaunchOptions, ScriptedPlayOptions)
     EXPECT_TRUE(s.error.empty());
     EXPECT_EQ(s.startScene, "-window");
     EXPECT_FALSE(s.windowed);
+    // Every 0th frame: only the scripted play's named shots are captured.
+    const TLaunchOptions shots = ParseLaunchOptions({"--capture", "out", "--capture-every", "0"});
+    EXPECT_TRUE(shots.error.empty()) << shots.error;
+    EXPECT_EQ(shots.captureEvery, 0);
 }
 
 TEST(CloseDecision, Table)

@@ -38,6 +38,8 @@ TEST(ScriptedPlayFile, GoodLines)
         {"50 wheel -3", 50, TScriptedInput::Wheel, nullptr, 0, 0, -3},
         {"51 wheel +2", 51, TScriptedInput::Wheel, nullptr, 0, 0, 2},
         {"+52 key Up\r", 52, TScriptedInput::Key, "Up", 0, 0, 0},  // a file written on Windows
+        {"60 move 300 200", 60, TScriptedInput::Move, nullptr, 300, 200, 0},
+        {"61 shot title-page_2", 61, TScriptedInput::Shot, nullptr, 0, 0, 0},
     };
     for (const Case& c : cases) {
         std::vector<TScriptedInput> out;
@@ -70,8 +72,8 @@ TEST(ScriptedPlayFile, BadLinesNameTheFileAndLine)
         {"1000000001 key Return", "in.keys:1: \"1000000001\" is not a frame number (0 to 1000000000)"},
         {"10", "in.keys:1: an input must follow the frame number"},
         {"10 # nothing", "in.keys:1: an input must follow the frame number"},
-        {"10 press Return", "in.keys:1: unknown input \"press\" (key, hold, release, click, rclick or wheel)"},
-        {"10 Key Return", "in.keys:1: unknown input \"Key\" (key, hold, release, click, rclick or wheel)"},
+        {"10 press Return", "in.keys:1: unknown input \"press\" (key, hold, release, click, rclick, move, wheel or shot)"},
+        {"10 Key Return", "in.keys:1: unknown input \"Key\" (key, hold, release, click, rclick, move, wheel or shot)"},
         {"10 key", "in.keys:1: key needs a key name"},
         {"10 key Retrun", "in.keys:1: unknown key name \"Retrun\""},
         {"10 hold NoSuchKey", "in.keys:1: unknown key name \"NoSuchKey\""},
@@ -83,6 +85,11 @@ TEST(ScriptedPlayFile, BadLinesNameTheFileAndLine)
         {"10 wheel 0", "in.keys:1: wheel needs a number of notches, -100 to 100 and not 0"},
         {"10 wheel 1.5", "in.keys:1: wheel needs a number of notches, -100 to 100 and not 0"},
         {"10 wheel 101", "in.keys:1: wheel needs a number of notches, -100 to 100 and not 0"},
+        {"10 move 1280 5", "in.keys:1: the point 1280 5 lies outside the 1280 x 720 picture"},
+        // A shot's name becomes a file name in the capture folder: nothing that leaves it.
+        {"10 shot", "in.keys:1: shot needs a name of letters, digits, '-' and '_' (at most 64), not \"\""},
+        {"10 shot ../title", "in.keys:1: shot needs a name of letters, digits, '-' and '_' (at most 64), not \"../title\""},
+        {"10 shot a b", "in.keys:1: shot needs a name of letters, digits, '-' and '_' (at most 64), not \"a b\""},
         {"20 key Up\n10 key Down",
          "in.keys:2: frame 10 comes after frame 20 (inputs must be in frame order)"},
     };
@@ -129,7 +136,7 @@ TEST(ScriptedPlayFile, FilesThatCannotBeReadAreErrors)
     EXPECT_EQ(out.size(), 1u);
     std::ofstream(dir / "bad.keys") << "3 key Space\n4 kye Space\n";
     EXPECT_FALSE(LoadScriptedInputs((dir / "bad.keys").string(), out, error));
-    EXPECT_EQ(error, (dir / "bad.keys").string() + ":2: unknown input \"kye\" (key, hold, release, click, rclick or wheel)");
+    EXPECT_EQ(error, (dir / "bad.keys").string() + ":2: unknown input \"kye\" (key, hold, release, click, rclick, move, wheel or shot)");
     std::filesystem::remove_all(dir);
 }
 
@@ -171,6 +178,22 @@ TEST(ScriptedPlay, EachStepEntersItsInputsAndKeysAreReleasedOneStepLater)
     EXPECT_EQ(Describe(play.Take(12)), "down:" + sc(c) + " down:" + sc(d) + " ");
     EXPECT_FALSE(play.Done());
     EXPECT_EQ(Describe(play.Take(13)), "up:" + sc(c) + " up:" + sc(d) + " ");
+    EXPECT_TRUE(play.Done());
+}
+
+TEST(ScriptedPlay, MovesEnterThePointerAndShotsAreHandedOutWithTheirStep)
+{
+    std::vector<TScriptedInput> inputs;
+    std::string error;
+    ASSERT_TRUE(ParseScriptedInputs("2 move 5 6\n2 shot first\n4 shot second\n4 shot third\n", "k", inputs, error));
+    TScriptedPlay play(inputs);
+    EXPECT_EQ(Describe(play.Take(2)), "move:5,6,0 ");
+    EXPECT_EQ(play.TakeShots(), std::vector<std::string>{"first"});
+    EXPECT_TRUE(play.TakeShots().empty());
+    EXPECT_EQ(Describe(play.Take(3)), "");
+    EXPECT_TRUE(play.TakeShots().empty());
+    EXPECT_EQ(Describe(play.Take(4)), "");
+    EXPECT_EQ(play.TakeShots(), (std::vector<std::string>{"second", "third"}));
     EXPECT_TRUE(play.Done());
 }
 
