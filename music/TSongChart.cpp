@@ -3,6 +3,7 @@
 #include "music/SongText.h"
 #include "music/TSongLoad.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -37,6 +38,69 @@ int32_t ToIntOrThrow(std::string_view text)
     return LuStrA(text).ToInt();
 }
 
+// Entries out of order are named one by one up to this many, then counted.
+constexpr int32_t kNamedOutOfOrder = 10;
+
+// Names the entries whose time comes before that of an entry above them. The play scans the
+// notes in time order, so they are sorted afterwards; the author still learns which lines moved.
+void WarnOutOfOrder(const TSongData& song, TSongLog& log)
+{
+    const std::string file = song.ChartFile("Song.txt");
+    const TNoteRecord* latest = nullptr;
+    int32_t count = 0;
+    for (int32_t i = 0; i < song.noteCount; ++i) {
+        const TNoteRecord& note = song.notes[static_cast<size_t>(i)];
+        if (latest && note.time < latest->time) {
+            if (++count <= kNamedOutOfOrder)
+                log.Warn(file, note.line,
+                         "the time " + std::to_string(note.time) + " comes before the time " +
+                             std::to_string(latest->time) + " of line " + std::to_string(latest->line) +
+                             "; the entries are played in time order");
+            continue;
+        }
+        latest = &note;
+    }
+    if (count > kNamedOutOfOrder)
+        log.Warn(file, 0, std::to_string(count - kNamedOutOfOrder) + " more entries come before the time of a line above them");
+}
+
+void WarnWithoutNotes(const TSongData& song, TSongLog& log)
+{
+    for (int32_t i = 0; i < song.noteCount; ++i)
+        if (song.notes[static_cast<size_t>(i)].sound >= 0)
+            return;
+    log.Warn(song.ChartFile("Song.txt"), 0,
+             song.noteCount == 0 ? "has no entries: the song has nothing to strike"
+                                 : "has no note to strike (no entry names both a key sound in key and a key)");
+}
+
+// The play ends with the backing track, so a note after its end is neither played nor judged.
+// A track that is missing or cannot play is reported when it is opened.
+void WarnNotesAfterTrack(const TSongData& song, TSongLog& log)
+{
+    if (song.folder.IsEmpty())
+        return;
+    const TTrackInfo track = ProbeBackingTrack(song.folder);
+    std::string why;
+    if (!track.readable || !TrackPlayable(track, why))
+        return;
+    const int64_t end = track.LengthTicks();
+    const TNoteRecord* first = nullptr;
+    int32_t late = 0;
+    for (int32_t i = 0; i < song.noteCount; ++i) {
+        const TNoteRecord& note = song.notes[static_cast<size_t>(i)];
+        if (note.sound >= 0 && note.time > end) {
+            first = first ? first : &note;
+            ++late;
+        }
+    }
+    if (late > 0)
+        log.Warn(song.ChartFile("Song.txt"), first->line,
+                 "the note at " + std::to_string(int64_t{first->time} * 1000 / 88200) + " ms lies after the end of " +
+                     track.file + " (" + std::to_string(track.LengthMs()) + " ms)" +
+                     (late > 1 ? "; " + std::to_string(late) + " notes are never played" : "; it is never played"));
+}
+
 } // namespace
 
 bool LoadChart(TSongData& song, const TSongLoadOptions& options, TSongLog& log)
@@ -67,6 +131,7 @@ bool LoadChart(TSongData& song, const TSongLoadOptions& options, TSongLog& log)
         }
         const ChartFields fields = SplitChartLine(raw);
         TNoteRecord note;
+        note.line = i + 1;
         try {
             note.time = ToIntOrThrow(fields.field[0]);
         } catch (const std::exception&) {
@@ -109,5 +174,11 @@ bool LoadChart(TSongData& song, const TSongLoadOptions& options, TSongLog& log)
         }
         song.notes[static_cast<size_t>(song.noteCount++)] = note;
     }
+    WarnOutOfOrder(song, log);
+    // Stable: entries of one time keep their file order.
+    std::stable_sort(song.notes.begin(), song.notes.begin() + song.noteCount,
+                     [](const TNoteRecord& a, const TNoteRecord& b) { return a.time < b.time; });
+    WarnWithoutNotes(song, log);
+    WarnNotesAfterTrack(song, log);
     return ok;
 }

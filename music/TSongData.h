@@ -27,6 +27,9 @@ constexpr int32_t kCharacterSets = 32;        // sets 0-31; record 32 is the mis
 constexpr int32_t kCellFrames = 24;
 constexpr int32_t kExtraSounds = 8;
 constexpr int32_t kCommandWords = 16384;
+// The stage behind the staff: pictures larger than this could never be shown whole.
+constexpr int32_t kStageWidth = 1280;
+constexpr int32_t kStageHeight = 450;
 
 struct TNoteRecord {
     int32_t time = -1;        // chart ticks (1/88,200 s)
@@ -37,6 +40,7 @@ struct TNoteRecord {
     uint8_t autoPlayed = 0;
     uint8_t hiddenStyle = 0;
     int32_t state = 0;        // 0 pending, 1 done, 2-5 just struck
+    int32_t line = 0;         // the entry's line in Song.txt, for messages
 };
 
 // A picture kept as its opened file until shown: kind 0 BMP, 1 JPEG, 2 PNG.
@@ -57,8 +61,9 @@ struct TCellAnimation {
     int32_t cellWidth = 0, cellHeight = 0;
     int32_t columns = 0, rows = 0;
     int32_t mode = 0;  // 0 once, 1 turn, 2 loop, 3 round
-    std::unique_ptr<LuImage> picture;
-    std::unique_ptr<LuAlpha> alpha;
+    // Shared by every animation that names the same picture file.
+    std::shared_ptr<LuImage> picture;
+    std::shared_ptr<LuAlpha> alpha;
     std::array<int32_t, kCellFrames> cells{};
     std::array<int32_t, kCellFrames> durations{};
 };
@@ -101,6 +106,7 @@ private:
 struct TSongData {
     std::unique_ptr<LuFileSystem> chartFiles;
     std::unique_ptr<LuFileSystem> keyFiles;
+    LuStrW folder;                  // the song folder (the backing track lies there)
     std::string chartSet = "song";  // the chart set's name in the song folder, for messages
 
     // A chart set file's name as messages show it ("song/Song.txt").

@@ -1,18 +1,23 @@
 // Song data: the direction file (Anime_cn.txt) with its resources, cell animations and commands.
 #include "engine/base/LuTextLines.h"
 #include "engine/image/LuImageLoad.h"
+#include "music/SongPicture.h"
 #include "music/SongText.h"
 #include "music/TMusicIO.h"
 #include "music/TSongLoad.h"
 
 #include <algorithm>
+#include <array>
+#include <map>
+#include <memory>
+#include <set>
 #include <stdexcept>
 
 namespace {
 
 constexpr const char* kDirectionFile = "Anime_cn.txt";
-// Decoded cell pictures of one song together stay below this many bytes.
-constexpr int64_t kCellPictureBudget = int64_t{512} << 20;
+// A decoded cell picture: 4 bytes a pixel in the image and 1 in its mask.
+constexpr int64_t kCellBytesPerPixel = 5;
 
 // A problem found on one line: the file and line are added by the caller.
 struct LineError : std::runtime_error {
@@ -65,32 +70,101 @@ int32_t CharacterOf(const std::string& keyword, size_t prefix)
     return nn >= 0 && nn < kCharacters ? nn : -1;
 }
 
+// A cell picture decoded once for every animation that names it; held by those animations.
+struct CellPicture {
+    std::weak_ptr<LuImage> image;
+    std::weak_ptr<LuAlpha> alpha;
+    std::string failure;  // why the file was refused, once it was
+};
+
+// An extra sound decoded once per name. Slots get buffers when all [Load] lines are read, so
+// lines that later lines replace cost nothing.
+struct WaveSound {
+    std::string name;   // as the first line wrote it
+    int32_t handle = -1;
+    bool given = false;  // a slot holds this buffer
+};
+
 class DirectionLoader {
 public:
     DirectionLoader(TSongData& song, TMusicSound& sound, const TSongLoadOptions& options, TSongLog& log)
         : song_(song), sound_(sound), options_(options), log_(log)
     {
     }
+    ~DirectionLoader();
+    DirectionLoader(const DirectionLoader&) = delete;
+    DirectionLoader& operator=(const DirectionLoader&) = delete;
 
     bool Run();
 
 private:
+    bool ReadLines(const LuTextLines& lines);
+    void Warn(const std::string& message);
+    // False, with a warning that the line does nothing, when value is outside 0 to count - 1.
+    bool InRange(int32_t value, int32_t count, const char* what);
+    // The character of a keyword such as "CHAR01"; -1, with a warning, when it names none.
+    int32_t Character(const std::string& keyword, size_t prefix);
     void LoadLine(const std::vector<std::string_view>& f);
     void CommandLine(const std::vector<std::string_view>& f);
     TPictureSlot OpenPicture(const std::string& name);
-    void LoadStrip(TCellAnimation& cell, const std::vector<std::string_view>& f, size_t fileField);
-    void LoadCellDefinition(TCellAnimation& cell, const std::string& name);
-    void LoadCellPicture(TCellAnimation& cell, const std::string& name);
-    void LoadWave(int32_t slot, const std::string& name);
+    // Gives picture streams back to the chart set, which keeps a record of every stream it opened.
+    void Close(TPictureSlot& slot);
+    void Close(TBgAnimation& anim);
+    std::string StagePictureProblem(LuStream& stream, int32_t kind, const std::string& name);
+    void LoadStrip(TCellAnimation& target, const std::vector<std::string_view>& f, size_t fileField);
+    void LoadCellDefinition(TCellAnimation& target, const std::string& name);
+    void LoadCellPicture(TCellAnimation& cell, const TCellAnimation& replaced, const std::string& name);
+    // Empty when decoded, else why the file cannot be used; throws when the song's cell pictures
+    // would grow over their budget.
+    std::string DecodeCellPicture(TCellAnimation& cell, const TCellAnimation& replaced, const std::string& name);
+    // Decoded bytes of the distinct cell pictures the song holds, leaving out those only `replaced` holds.
+    int64_t KeptCellBytes(const TCellAnimation& replaced) const;
+    void SetWave(int32_t slot, const std::string& name);
+    int32_t MakeWave(const std::string& name);
+    void GiveWaves();
 
     TSongData& song_;
     TMusicSound& sound_;
     const TSongLoadOptions& options_;
     TSongLog& log_;
     int32_t section_ = -1;  // 0 Load, 1 Init, 2 Before, 3 Perform, 4 After
-    int64_t cellBytes_ = 0;
+    int32_t line_ = 0;      // of the line being read, from 1
     bool unknownCommand_ = false;
+    std::map<std::string, std::string> stagePictures_;  // upper-cased name: "" or why it is refused
+    std::unique_ptr<LuImage> scratch_;                  // a stage-sized image the pictures are tried in
+    std::map<std::string, CellPicture> cellPictures_;   // by upper-cased name
+    std::map<std::string, WaveSound> waves_;            // by upper-cased name
+    std::array<std::string, kExtraSounds> waveSlots_;   // the name each slot was last given
 };
+
+DirectionLoader::~DirectionLoader()
+{
+    for (auto& [key, wave] : waves_)
+        if (wave.handle >= 0 && !wave.given)
+            sound_.ReleaseBuffer(wave.handle);
+}
+
+void DirectionLoader::Warn(const std::string& message)
+{
+    log_.Warn(song_.ChartFile(kDirectionFile), line_, message);
+}
+
+bool DirectionLoader::InRange(int32_t value, int32_t count, const char* what)
+{
+    if (value >= 0 && value < count)
+        return true;
+    Warn(std::string(what) + " " + std::to_string(value) + " is outside 0-" + std::to_string(count - 1) +
+         "; the line does nothing");
+    return false;
+}
+
+int32_t DirectionLoader::Character(const std::string& keyword, size_t prefix)
+{
+    const int32_t nn = CharacterOf(keyword, prefix);
+    if (nn < 0)
+        Warn("\"" + keyword + "\" names no character 00-03; the line does nothing");
+    return nn;
+}
 
 TPictureSlot DirectionLoader::OpenPicture(const std::string& name)
 {
@@ -102,26 +176,120 @@ TPictureSlot DirectionLoader::OpenPicture(const std::string& name)
     if (!slot.stream)
         throw LineError("the picture \"" + name + "\" is missing");
     slot.kind = kind;
+    // The stage decodes the picture only when a command shows it; it is tried here, once per
+    // name, so that a damaged or oversized one fails the load instead of leaving the stage black.
+    const auto [checked, fresh] = stagePictures_.try_emplace(UpperTag(name));
+    if (fresh)
+        checked->second = StagePictureProblem(*slot.stream, kind, name);
+    slot.stream->Rewind();
+    if (!checked->second.empty()) {
+        Close(slot);
+        throw LineError(checked->second);
+    }
     return slot;
 }
 
-void DirectionLoader::LoadCellPicture(TCellAnimation& cell, const std::string& name)
+void DirectionLoader::Close(TPictureSlot& slot)
 {
-    std::unique_ptr<LuImage> image;
-    std::unique_ptr<LuAlpha> alpha;
-    if (!song_.chartFiles->Exists(LuStrA(name)) || !CreateImageFromFile(LuStrA(name), *song_.chartFiles, image, alpha))
-        throw LineError("the cell picture \"" + name + "\" is missing or cannot be decoded");
-    cellBytes_ += int64_t{image->Width()} * image->Height() * 5;
-    if (cellBytes_ > kCellPictureBudget)
-        throw LineError("the cell pictures of this song are too large together (more than 512 MiB decoded)");
-    cell.picture = std::move(image);
-    cell.alpha = std::move(alpha);
+    song_.chartFiles->Close(slot.stream);
+    slot = TPictureSlot{};
 }
 
-void DirectionLoader::LoadStrip(TCellAnimation& cell, const std::vector<std::string_view>& f, size_t fileField)
+void DirectionLoader::Close(TBgAnimation& anim)
+{
+    for (TPictureSlot& picture : anim.pictures)
+        Close(picture);
+    anim = TBgAnimation{};
+}
+
+std::string DirectionLoader::StagePictureProblem(LuStream& stream, int32_t kind, const std::string& name)
+{
+    static constexpr int32_t kImageKinds[] = {kLuImageBmp, kLuImageJpeg, kLuImagePng};
+    const std::string picture = "the picture \"" + name + "\"";
+    TPictureSize size;
+    if (!ReadPictureSize(stream, kind, size))
+        return picture + " cannot be decoded (its header is not that of a picture of its kind)";
+    // Read from the header, so that a huge picture is refused before it is given memory.
+    if (size.width > kStageWidth || size.height > kStageHeight)
+        return picture + " is " + std::to_string(size.width) + " x " + std::to_string(size.height) +
+               "; the stage shows at most 1280 x 450";
+    if (!scratch_) {
+        auto image = std::make_unique<LuImage>();
+        if (!image->SetBytesPerPixel(LuScreenBytesPerPixel()) || !image->SetSize(kStageWidth, kStageHeight) ||
+            !image->Create())
+            return picture + " cannot be tried: there is no memory for a picture of the stage's size";
+        scratch_ = std::move(image);
+    }
+    if (!stream.Rewind() || !LoadImageFromStream(*scratch_, kImageKinds[kind], stream, 0, 0, nullptr))
+        return picture + " cannot be decoded";
+    return {};
+}
+
+int64_t DirectionLoader::KeptCellBytes(const TCellAnimation& replaced) const
+{
+    std::set<const LuImage*> kept;
+    for (const auto& character : song_.cells)
+        for (const TCellAnimation& cell : character)
+            if (&cell != &replaced && cell.picture)
+                kept.insert(cell.picture.get());
+    int64_t bytes = 0;
+    for (const LuImage* image : kept)
+        bytes += int64_t{image->Width()} * image->Height() * kCellBytesPerPixel;
+    return bytes;
+}
+
+void DirectionLoader::LoadCellPicture(TCellAnimation& cell, const TCellAnimation& replaced, const std::string& name)
+{
+    CellPicture& cached = cellPictures_[UpperTag(name)];
+    // Already held by another animation: shared, it costs nothing more.
+    if (std::shared_ptr<LuImage> image = cached.image.lock()) {
+        cell.picture = std::move(image);
+        cell.alpha = cached.alpha.lock();
+        return;
+    }
+    if (cached.failure.empty())
+        cached.failure = DecodeCellPicture(cell, replaced, name);
+    if (!cached.failure.empty())
+        throw LineError(cached.failure);
+    cached.image = cell.picture;
+    cached.alpha = cell.alpha;
+}
+
+std::string DirectionLoader::DecodeCellPicture(TCellAnimation& cell, const TCellAnimation& replaced,
+                                               const std::string& name)
+{
+    const std::string missing = "the cell picture \"" + name + "\" is missing or cannot be decoded";
+    const int32_t kind = PictureKind(name);
+    std::unique_ptr<LuStream> stream = kind < 0 ? nullptr : song_.chartFiles->Open(LuStrA(name));
+    if (!stream)
+        return missing;
+    TPictureSize size;
+    const bool sized = ReadPictureSize(*stream, kind, size);
+    song_.chartFiles->Close(stream);
+    if (!sized)
+        return missing;
+    // Counted from the header, before the picture is given memory; pictures that later lines
+    // replace are no longer counted. Not a fault of the file itself, so not remembered with it.
+    const int64_t budget = options_.cellPictureBudget;
+    if (KeptCellBytes(replaced) + int64_t{size.width} * size.height * kCellBytesPerPixel > budget)
+        throw LineError("the cell pictures of this song are too large together (more than " +
+                        (budget % (1 << 20) == 0 ? std::to_string(budget >> 20) + " MiB"
+                                                 : std::to_string(budget) + " bytes") +
+                        " decoded)");
+    std::unique_ptr<LuImage> image;
+    std::unique_ptr<LuAlpha> alpha;
+    if (!CreateImageFromFile(LuStrA(name), *song_.chartFiles, image, alpha))
+        return missing;
+    cell.picture = std::move(image);
+    cell.alpha = std::move(alpha);
+    return {};
+}
+
+void DirectionLoader::LoadStrip(TCellAnimation& target, const std::vector<std::string_view>& f, size_t fileField)
 {
     const std::string name = Field(f, fileField);
-    LoadCellPicture(cell, name);
+    TCellAnimation cell;
+    LoadCellPicture(cell, target, name);
     cell.cellWidth = 96;
     cell.cellHeight = 144;
     cell.frameCount = std::min(cell.picture->Height() / 144, kCellFrames);
@@ -136,10 +304,11 @@ void DirectionLoader::LoadStrip(TCellAnimation& cell, const std::vector<std::str
         cell.durations[static_cast<size_t>(i)] = std::max(d, 1);
     }
     if (cell.frameCount < 1)
-        log_.Warn(song_.ChartFile(kDirectionFile), 0, "the cell strip \"" + name + "\" is shorter than one cell (144 pixels)");
+        Warn("the cell strip \"" + name + "\" is shorter than one cell (144 pixels)");
+    target = std::move(cell);
 }
 
-void DirectionLoader::LoadCellDefinition(TCellAnimation& cell, const std::string& name)
+void DirectionLoader::LoadCellDefinition(TCellAnimation& target, const std::string& name)
 {
     bool tooLarge = false;
     std::unique_ptr<LuMemoryStream> stream = LoadLimited(*song_.chartFiles, LuStrA(name), kMaxSongTextBytes, &tooLarge);
@@ -149,7 +318,7 @@ void DirectionLoader::LoadCellDefinition(TCellAnimation& cell, const std::string
     lines.LoadFromStream(*stream);
     song_.chartFiles->CloseLoaded(stream);
     bool header = true;
-    cell.frameCount = 0;
+    TCellAnimation cell;
     for (int32_t i = 0; i < lines.Count(); ++i) {
         const std::string_view line = StripComment(lines.LineView(i));
         if (line.empty())
@@ -157,7 +326,7 @@ void DirectionLoader::LoadCellDefinition(TCellAnimation& cell, const std::string
         const std::vector<std::string_view> f = SplitFields(line);
         if (header) {
             header = false;
-            LoadCellPicture(cell, Field(f, 0));
+            LoadCellPicture(cell, target, Field(f, 0));
             cell.cellWidth = IntField(f, 1);
             cell.cellHeight = IntField(f, 2);
             if (cell.cellWidth < 1 || cell.cellHeight < 1)
@@ -187,28 +356,56 @@ void DirectionLoader::LoadCellDefinition(TCellAnimation& cell, const std::string
     }
     if (header)
         throw LineError("the cell definition \"" + name + "\" is empty");
+    target = std::move(cell);
 }
 
-void DirectionLoader::LoadWave(int32_t slot, const std::string& name)
+int32_t DirectionLoader::MakeWave(const std::string& name)
 {
-    int32_t& handle = song_.extraSounds[static_cast<size_t>(slot)];
-    if (handle >= 0)
-        sound_.ReleaseBuffer(handle);
-    handle = -1;
-    const int32_t kind = SoundKindOfName(name);
-    if (kind == kSoundAdp) {
-        log_.Warn(song_.ChartFile(kDirectionFile), 0, "the sound \"" + name + "\" is ADP and stays silent");
-        return;
-    }
     std::unique_ptr<LuStream> stream = song_.chartFiles->Open(LuStrA(name));
-    if (!stream) {
-        log_.Warn(song_.ChartFile(kDirectionFile), 0, "the sound \"" + name + "\" is missing and stays silent");
+    if (!stream)
+        return -1;
+    const int32_t handle = sound_.MakeBuffer(*stream, SoundKindOfName(name), options_.keyboardVolume);
+    song_.chartFiles->Close(stream);
+    return handle;
+}
+
+void DirectionLoader::SetWave(int32_t slot, const std::string& name)
+{
+    const std::string key = UpperTag(name);
+    waveSlots_[static_cast<size_t>(slot)] = key;
+    const auto [wave, fresh] = waves_.try_emplace(key);
+    if (!fresh)
+        return;  // decoded (or found silent, and said so) at its first line
+    wave->second.name = name;
+    if (SoundKindOfName(name) == kSoundAdp) {
+        Warn("the sound \"" + name + "\" is ADP and stays silent");
         return;
     }
-    handle = sound_.MakeBuffer(*stream, kind, options_.keyboardVolume);
-    song_.chartFiles->Close(stream);
-    if (handle < 0)
-        log_.Warn(song_.ChartFile(kDirectionFile), 0, "the sound \"" + name + "\" cannot be decoded and stays silent");
+    if (!song_.chartFiles->Exists(LuStrA(name))) {
+        Warn("the sound \"" + name + "\" is missing and stays silent");
+        return;
+    }
+    wave->second.handle = MakeWave(name);
+    if (wave->second.handle < 0)
+        Warn("the sound \"" + name + "\" cannot be decoded and stays silent");
+}
+
+void DirectionLoader::GiveWaves()
+{
+    for (size_t slot = 0; slot < waveSlots_.size(); ++slot) {
+        if (waveSlots_[slot].empty())
+            continue;
+        int32_t& handle = song_.extraSounds[slot];
+        if (handle >= 0)
+            sound_.ReleaseBuffer(handle);
+        handle = -1;
+        WaveSound& wave = waves_[waveSlots_[slot]];
+        if (wave.handle < 0)
+            continue;
+        // Two slots of one sound get a buffer each, so that both can sound at once.
+        handle = wave.given ? MakeWave(wave.name) : wave.handle;
+        wave.given = true;
+    }
 }
 
 void DirectionLoader::LoadLine(const std::vector<std::string_view>& f)
@@ -218,46 +415,60 @@ void DirectionLoader::LoadLine(const std::vector<std::string_view>& f)
         const int32_t tempo = IntField(f, 1);
         if (tempo > 0)
             song_.tempo = tempo;
+        else
+            Warn("TEMPO " + std::to_string(tempo) + " is not above 0; the tempo stays " + std::to_string(song_.tempo));
     } else if (keyword == "BGPIC") {
         const int32_t slot = IntField(f, 1);
         TPictureSlot picture = OpenPicture(Field(f, 2));
-        if (slot >= 0 && slot < kPictureSlots)
-            song_.pictures[static_cast<size_t>(slot)] = std::move(picture);
+        if (!InRange(slot, kPictureSlots, "the picture slot"))
+            return Close(picture);
+        Close(song_.pictures[static_cast<size_t>(slot)]);
+        song_.pictures[static_cast<size_t>(slot)] = std::move(picture);
     } else if (keyword == "BGANIM") {
         const int32_t slot = IntField(f, 1);
         const std::vector<std::string> names = ExpandPattern(Field(f, 2), kBgAnimationFrames);
         TBgAnimation anim;
-        for (size_t i = 0; i < names.size(); ++i) {
-            anim.pictures[i] = OpenPicture(names[i]);
-            const size_t at = 3 + i;
-            const int32_t d = at < f.size() && !f[at].empty() ? IntField(f, at) : 10;
-            anim.durations[i] = std::max(d, 1);
+        try {
+            for (size_t i = 0; i < names.size(); ++i) {
+                anim.pictures[i] = OpenPicture(names[i]);
+                const size_t at = 3 + i;
+                const int32_t d = at < f.size() && !f[at].empty() ? IntField(f, at) : 10;
+                anim.durations[i] = std::max(d, 1);
+            }
+        } catch (const std::exception&) {
+            Close(anim);
+            throw;
         }
         anim.count = static_cast<int32_t>(names.size());
-        if (slot >= 0 && slot < kBgAnimations)
-            song_.bgAnimations[static_cast<size_t>(slot)] = std::move(anim);
+        if (!InRange(slot, kBgAnimations, "the animation slot"))
+            return Close(anim);
+        Close(song_.bgAnimations[static_cast<size_t>(slot)]);
+        song_.bgAnimations[static_cast<size_t>(slot)] = std::move(anim);
     } else if (keyword.size() == 6 && keyword.compare(0, 4, "CHAR") == 0) {
-        const int32_t nn = CharacterOf(keyword, 4);
+        const int32_t nn = Character(keyword, 4);
         const int32_t set = IntField(f, 1);
-        if (nn >= 0 && set >= 0 && set < kCharacterSets)
+        if (nn >= 0 && InRange(set, kCharacterSets, "the cell animation"))
             LoadStrip(song_.cells[static_cast<size_t>(nn)][static_cast<size_t>(set)], f, 2);
     } else if (keyword.size() == 6 && keyword.compare(0, 4, "CERR") == 0) {
-        const int32_t nn = CharacterOf(keyword, 4);
+        const int32_t nn = Character(keyword, 4);
         if (nn >= 0)
             LoadStrip(song_.cells[static_cast<size_t>(nn)][kCharacterSets], f, 1);
     } else if (keyword.size() == 7 && keyword.compare(0, 5, "ECHAR") == 0) {
-        const int32_t nn = CharacterOf(keyword, 5);
+        const int32_t nn = Character(keyword, 5);
         const int32_t set = IntField(f, 1);
-        if (nn >= 0 && set >= 0 && set < kCharacterSets)
+        if (nn >= 0 && InRange(set, kCharacterSets, "the cell animation"))
             LoadCellDefinition(song_.cells[static_cast<size_t>(nn)][static_cast<size_t>(set)], Field(f, 2));
     } else if (keyword.size() == 7 && keyword.compare(0, 5, "ECERR") == 0) {
-        const int32_t nn = CharacterOf(keyword, 5);
+        const int32_t nn = Character(keyword, 5);
         if (nn >= 0)
             LoadCellDefinition(song_.cells[static_cast<size_t>(nn)][kCharacterSets], Field(f, 1));
     } else if (keyword == "WAVE") {
         const int32_t slot = IntField(f, 1);
-        if (slot >= 0 && slot < kExtraSounds)
-            LoadWave(slot, Field(f, 2));
+        if (InRange(slot, kExtraSounds, "the sound slot"))
+            SetWave(slot, Field(f, 2));
+    } else {
+        Warn("unknown keyword \"" + std::string(f[0]) +
+             "\" in [Load] (TEMPO, BGPIC, BGANIM, CHARnn, CERRnn, ECHARnn, ECERRnn or WAVE); the line does nothing");
     }
 }
 
@@ -305,19 +516,27 @@ bool DirectionLoader::Run()
     LuTextLines lines;
     lines.LoadFromStream(*stream);
     song_.chartFiles->CloseLoaded(stream);
+    const bool ok = ReadLines(lines);
+    GiveWaves();
+    return ok;
+}
+
+bool DirectionLoader::ReadLines(const LuTextLines& lines)
+{
     static const char* const kSections[] = {"[Load]", "[Init]", "[Before]", "[Perform]", "[After]"};
     song_.commands.clear();
     song_.commands.reserve(kCommandWords);
     song_.tempo = 120;
     bool ok = true;
     for (int32_t i = 0; i < lines.Count(); ++i) {
+        line_ = i + 1;
         const std::string_view line = StripComment(lines.LineView(i));
         if (line.empty())
             continue;
         if (line.front() == '[') {
             const int32_t expected = section_ + 1;
             if (expected > 4 || line != kSections[expected]) {
-                log_.Add(song_.ChartFile(kDirectionFile), i + 1,
+                log_.Add(song_.ChartFile(kDirectionFile), line_,
                          "the section header \"" + std::string(line) + "\" is out of order (expected " +
                              (expected > 4 ? std::string("no more sections") : std::string(kSections[expected])) +
                              ")");
@@ -342,12 +561,13 @@ bool DirectionLoader::Run()
             else
                 CommandLine(f);
         } catch (const std::exception& error) {
-            log_.Add(song_.ChartFile(kDirectionFile), i + 1, error.what());
+            log_.Add(song_.ChartFile(kDirectionFile), line_, error.what());
             ok = false;
             if (static_cast<int32_t>(song_.commands.size()) > kCommandWords - 7 && !unknownCommand_)
                 return false;
         }
     }
+    line_ = 0;
     song_.commandEnd = static_cast<int32_t>(song_.commands.size());
     if (section_ < 4) {
         log_.Add(song_.ChartFile(kDirectionFile), 0,

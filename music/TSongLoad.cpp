@@ -4,9 +4,30 @@
 #include "engine/base/LuNativePath.h"
 #include "engine/base/LuTextLines.h"
 #include "engine/image/LuImageLoad.h"
+#include "engine/sound/LuOggStream.h"
+#include "engine/sound/LuWaveStream.h"
 #include "music/SongFolder.h"
+#include "music/SongPicture.h"
 #include "music/SongText.h"
 #include "music/TMusicIO.h"
+
+namespace {
+
+// Sample rates a backing track may have: the sound device plays these, and a rate outside them
+// is a damaged header rather than a sound.
+constexpr uint32_t kMinTrackRate = 1000;
+constexpr uint32_t kMaxTrackRate = 192000;
+constexpr int64_t kTicksPerSecond = 88200;
+
+std::string Thousands(int64_t value)
+{
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
+        digits.insert(static_cast<size_t>(i), ",");
+    return value < 0 ? "-" + digits : digits;
+}
+
+} // namespace
 
 std::string TSongLog::First() const
 {
@@ -47,8 +68,68 @@ int32_t SoundKindOfName(std::string_view name)
     return kSoundWave;
 }
 
+uint32_t TTrackInfo::LengthMs() const
+{
+    return rate == 0 ? 0 : static_cast<uint32_t>(uint64_t{frames} * 1000 / rate);
+}
+
+int64_t TTrackInfo::LengthTicks() const
+{
+    return rate == 0 ? 0 : static_cast<int64_t>(uint64_t{frames} * kTicksPerSecond / rate);
+}
+
+TTrackInfo ProbeBackingTrack(const LuStrW& songFolder)
+{
+    static const char16_t* const kExtensions[] = {u".ogg", u".adp", u".wav"};
+    TTrackInfo track;
+    for (const char16_t* ext : kExtensions) {
+        const LuStrW path = songFolder + u"\\song" + ext;
+        if (LuNativePathKind(LuNativePath(path)) == LuPathKind::kFile) {
+            track.file = "song" + LuStrW(ext).ToUtf8();
+            track.path = path;
+            track.kind = SoundKindOfName(track.file);
+            break;
+        }
+    }
+    if (track.file.empty() || track.kind == kSoundAdp)
+        return track;
+    LuFileStreamW file(track.path, LuFileStreamW::kRead);
+    track.opened = file.IsOpen();
+    if (!track.opened)
+        return track;
+    std::unique_ptr<LuPcmStream> pcm;
+    if (track.kind == kSoundOgg)
+        pcm = std::make_unique<LuOggStream>(&file);
+    else
+        pcm = std::make_unique<LuWaveStream>(&file, false);
+    if (!pcm->IsOpen())
+        return track;
+    track.readable = true;
+    track.channels = pcm->Channels();
+    track.rate = pcm->SampleRate();
+    track.bits = pcm->BitsPerSample();
+    track.frames = pcm->TotalFrames();
+    return track;
+}
+
+bool TrackPlayable(const TTrackInfo& track, std::string& why)
+{
+    if (track.channels < 1 || track.channels > 2)
+        why = "has " + std::to_string(track.channels) + " channels; a backing track is mono or stereo";
+    else if (track.bits != 8 && track.bits != 16)
+        why = "has " + std::to_string(track.bits) + "-bit samples; a backing track has 8 or 16";
+    else if (track.rate < kMinTrackRate || track.rate > kMaxTrackRate)
+        why = "plays at " + Thousands(track.rate) + " Hz; a backing track plays at 1,000 to 192,000 Hz";
+    else if (track.LengthMs() == 0)
+        why = "lasts 0 ms";
+    else
+        return true;
+    return false;
+}
+
 bool MountSongSources(TSongData& song, const LuStrW& songFolder, int32_t level, TSongLog& log)
 {
+    song.folder = songFolder;
     song.chartFiles = std::make_unique<LuFileSystem>();
     song.keyFiles = std::make_unique<LuFileSystem>();
     bool ok = true;
@@ -135,43 +216,71 @@ bool LoadKeySounds(TSongData& song, TMusicSound& sound, const TSongLoadOptions& 
     return ok;
 }
 
-void LoadTitlePlate(TSongData& song)
+void LoadTitlePlate(TSongData& song, TSongLog* log)
 {
+    static constexpr const char* kPlate = "curtain_cn.png";
     song.titlePlate.reset();
     song.titleAlpha.reset();
+    if (!song.chartFiles->Exists(kPlate))
+        return;
+    auto leaveOut = [&](const std::string& why) {
+        if (log)
+            log->Warn(song.ChartFile(kPlate), 0, why + "; the song is shown without its title plate");
+    };
+    // The size first: a huge plate is refused before it is given memory.
+    std::unique_ptr<LuStream> stream = song.chartFiles->Open(kPlate);
+    TPictureSize size;
+    const bool sized = stream && ReadPictureSize(*stream, kSongPng, size);
+    song.chartFiles->Close(stream);
+    if (!sized)
+        return leaveOut("is not a PNG picture");
+    if (size.width > kStageWidth || size.height > kStageHeight)
+        return leaveOut("is " + std::to_string(size.width) + " x " + std::to_string(size.height) +
+                        ", larger than the stage (1280 x 450)");
     std::unique_ptr<LuImage> image;
     std::unique_ptr<LuAlpha> alpha;
-    if (song.chartFiles->Exists("curtain_cn.png") && CreateImageFromFile("curtain_cn.png", *song.chartFiles, image, alpha)) {
-        song.titlePlate = std::move(image);
-        song.titleAlpha = std::move(alpha);
-    }
+    if (!CreateImageFromFile(kPlate, *song.chartFiles, image, alpha))
+        return leaveOut("cannot be decoded");
+    song.titlePlate = std::move(image);
+    song.titleAlpha = std::move(alpha);
 }
 
 bool OpenBackingTrack(const LuStrW& songFolder, TMusicSound& sound, const TSongLoadOptions& options, TSongLog& log)
 {
-    static const char16_t* const kExtensions[] = {u".ogg", u".adp", u".wav"};
-    for (const char16_t* ext : kExtensions) {
-        const LuStrW path = songFolder + u"\\song" + ext;
-        if (LuNativePathKind(LuNativePath(path)) != LuPathKind::kFile)
-            continue;
-        const std::string file = "song" + LuStrW(ext).ToUtf8();
-        if (ext[1] == u'a') {
-            log.Add(file, 0, "ADP backing tracks cannot be played (use song.ogg or song.wav)");
-            return false;
-        }
-        auto stream = std::make_unique<LuFileStreamW>(path, LuFileStreamW::kRead);
-        if (!stream->IsOpen()) {
-            log.Add(file, 0, "cannot be opened");
-            return false;
-        }
-        if (!sound.OpenTrack(std::move(stream), ext[1] == u'o' ? kSoundOgg : kSoundWave, options.mainVolume)) {
-            log.Add(file, 0, "cannot be decoded as a sound");
-            return false;
-        }
-        return true;
+    const TTrackInfo track = ProbeBackingTrack(songFolder);
+    if (track.file.empty()) {
+        log.Add("song.ogg", 0, "no backing track (song.ogg or song.wav) in the song folder");
+        return false;
     }
-    log.Add("song.ogg", 0, "no backing track (song.ogg or song.wav) in the song folder");
-    return false;
+    if (track.kind == kSoundAdp) {
+        log.Add(track.file, 0, "ADP backing tracks cannot be played (use song.ogg or song.wav)");
+        return false;
+    }
+    if (!track.readable) {
+        log.Add(track.file, 0, track.opened ? "cannot be decoded as a sound" : "cannot be opened");
+        return false;
+    }
+    // A header the device would refuse, or one that gives no length, would end the song at once.
+    std::string why;
+    if (!TrackPlayable(track, why)) {
+        log.Add(track.file, 0, why);
+        return false;
+    }
+    if (track.channels != 2 || track.bits != 16 || track.rate != 44100)
+        log.Warn(track.file, 0,
+                 "is " + Thousands(track.rate) + " Hz, " + std::to_string(track.bits) + "-bit, " +
+                     (track.channels == 1 ? "mono" : "stereo") +
+                     "; charts are timed for 44,100 Hz 16-bit stereo, so wave timing runs at another speed");
+    auto stream = std::make_unique<LuFileStreamW>(track.path, LuFileStreamW::kRead);
+    if (!stream->IsOpen()) {
+        log.Add(track.file, 0, "cannot be opened");
+        return false;
+    }
+    if (!sound.OpenTrack(std::move(stream), track.kind, options.mainVolume)) {
+        log.Add(track.file, 0, "cannot be decoded as a sound");
+        return false;
+    }
+    return true;
 }
 
 void ReleaseSong(TSongData& song, TMusicSound& sound)
@@ -187,10 +296,18 @@ void ReleaseSong(TSongData& song, TMusicSound& sound)
     sound.CloseTrack();
     song.keyBuffers.clear();
     song.keyStreams.clear();
-    for (TPictureSlot& slot : song.pictures)
+    auto close = [&](TPictureSlot& slot) {
+        if (song.chartFiles)
+            song.chartFiles->Close(slot.stream);
         slot = TPictureSlot{};
-    for (TBgAnimation& anim : song.bgAnimations)
+    };
+    for (TPictureSlot& slot : song.pictures)
+        close(slot);
+    for (TBgAnimation& anim : song.bgAnimations) {
+        for (TPictureSlot& picture : anim.pictures)
+            close(picture);
         anim = TBgAnimation{};
+    }
     for (auto& character : song.cells)
         for (TCellAnimation& cell : character)
             cell = TCellAnimation{};
@@ -212,7 +329,7 @@ bool CheckSong(const LuStrW& songFolder, const LuStrA& tag, const TSongLoadOptio
     if (keys)
         ok = LoadKeySounds(song, sound, options, log) && ok;
     if (chart) {
-        LoadTitlePlate(song);
+        LoadTitlePlate(song, &log);
         ok = LoadChart(song, options, log) && ok;
         ok = LoadDirection(song, sound, options, log) && ok;
     }

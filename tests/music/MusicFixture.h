@@ -39,10 +39,10 @@ inline void WriteBytes(const std::filesystem::path& path, const std::vector<uint
     WriteFile(path, std::string(bytes.begin(), bytes.end()));
 }
 
-// A 16-bit PCM WAVE file of silence.
-inline std::string WaveFile(uint32_t frames, uint32_t rate = 44100, uint16_t channels = 2)
+// A plain PCM WAVE file whose format chunk says what it is given, with dataBytes of silence.
+inline std::string WaveFileWith(uint16_t channels, uint32_t rate, uint16_t bits, uint16_t blockAlign,
+                                uint32_t dataBytes)
 {
-    const uint32_t dataBytes = frames * channels * 2;
     std::string out;
     auto u32 = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i)
@@ -59,12 +59,35 @@ inline std::string WaveFile(uint32_t frames, uint32_t rate = 44100, uint16_t cha
     u16(1);
     u16(channels);
     u32(rate);
-    u32(rate * channels * 2);
-    u16(static_cast<uint16_t>(channels * 2));
-    u16(16);
+    u32(rate * blockAlign);
+    u16(blockAlign);
+    u16(bits);
     out += "data";
     u32(dataBytes);
     out.append(dataBytes, '\0');
+    return out;
+}
+
+// A 16-bit PCM WAVE file of silence.
+inline std::string WaveFile(uint32_t frames, uint32_t rate = 44100, uint16_t channels = 2)
+{
+    return WaveFileWith(channels, rate, 16, static_cast<uint16_t>(channels * 2), frames * channels * 2);
+}
+
+// The start of a PNG file: its signature and a header claiming the size, and nothing to decode.
+inline std::string PngHeaderOnly(uint32_t width, uint32_t height)
+{
+    std::string out("\x89PNG\r\n\x1a\n", 8);
+    auto be32 = [&](uint32_t v) {
+        for (int i = 3; i >= 0; --i)
+            out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    be32(13);
+    out += "IHDR";
+    be32(width);
+    be32(height);
+    out += std::string("\x08\x00\x00\x00\x00", 5);  // 8-bit grey
+    be32(0);                                             // the checksum is never reached
     return out;
 }
 

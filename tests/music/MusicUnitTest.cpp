@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace musictest;
 
 namespace {
@@ -535,5 +537,55 @@ TEST_F(MusicPlay, AudioOffsetShiftsTheClock)
         Step({kKeyA});
         EXPECT_EQ(Strikes(), std::vector<Event>{StrikeOf(0, offset ? 3 : 1, 0)}) << offset;
         unit->Finish();
+    }
+}
+
+TEST_F(MusicPlay, NotesOutOfOrderInTheChartAreAllPlayed)
+{
+    TMusicSettings automatic;
+    automatic.autoMode = true;
+    song.chart.clear();
+    for (int i = 0; i < 50; ++i)
+        song.chart.push_back(std::to_string(kT + 10000 * i) + ", 0, A.WAV, a");
+    song.chart[3] = "700000, 0, B.WAV, a";  // after every other note, still inside the 10-second track
+    Open(automatic);
+    ToPlay();
+    for (int64_t t = 0; t < 720000; t += 2940)
+        StepAt(t);
+    std::vector<Event> expected;
+    for (int32_t i = 0; i < 50; ++i)
+        expected.push_back({"auto", -1, -1, i});
+    EXPECT_EQ(recorder.events, expected);
+    EXPECT_EQ(unit->Song().notes[49].line, 4);  // the moved note is played last
+}
+
+TEST_F(MusicPlay, TheGameRefusesPicturesAndTracksItCannotShowOrPlay)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a stage picture larger than the stage",
+         [&] {
+             WriteFile(song.dir / "song" / "big.png", PngHeaderOnly(16384, 16384));
+             WriteFile(song.dir / "song" / "Anime_cn.txt", "[Load]\nBGPIC,0,big.png\n[Init]\n[Before]\n[Perform]\n[After]\n");
+         },
+         "song/Anime_cn.txt:2: the picture \"big.png\" is 16384 x 16384"},
+        {"a backing track that decodes to 0 ms",
+         [&] { WriteFile(song.dir / "song.wav", WaveFileWith(255, 4294967295u, 64, 0, 4080)); },
+         "song.wav: has 255 channels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        song.Write();
+        c.spoil();
+        unit = std::make_unique<TMusicUnit>(host, TMusicDevices{&sound, &clock, &input});
+        unit->SetSongFolder(LuStrW::FromUtf8(song.dir.string()));
+        EXPECT_FALSE(unit->Init("QL01"));
+        EXPECT_EQ(unit->LoadLog().First().rfind(c.reason, 0), 0u) << unit->LoadLog().First();
+        unit->Finish();
+        EXPECT_EQ(sound.LiveBuffers(), 0);
     }
 }

@@ -86,3 +86,30 @@ TEST_F(SongTool, AutoPlayAndFailures)
     EXPECT_TRUE(broken.lines.empty());
     EXPECT_EQ(Tool("song check " + song.dir.string()).status, 1);
 }
+
+TEST_F(SongTool, CheckNamesWhatWillGoWrong)
+{
+    const std::string dir = song.dir.string();
+    // Playable, with lines that do not do what they seem to: warnings with file and line.
+    WriteFile(song.dir / "song" / "Song.txt", "176400, 2.0, B.WAV, s\n88200, 1.0, A.WAV, a\n");
+    WriteFile(song.dir / "song" / "Anime_cn.txt", "[Load]\nTEMPO,-1\n[Init]\n[Before]\n[Perform]\n[After]\n");
+    const ToolRun warned = Tool("song check " + dir);
+    EXPECT_EQ(warned.status, 0);
+    EXPECT_EQ(warned.lines, (std::vector<std::string>{
+                                dir + "/song/Song.txt:2: warning: the time 88200 comes before the time 176400 of line 1; "
+                                      "the entries are played in time order",
+                                dir + "/song/Anime_cn.txt:2: warning: TEMPO -1 is not above 0; the tempo stays 120",
+                                dir + ": ok: song QL01, 2 notes, 0 lyric lines, 2 key sounds, 3000 ms",
+                            }));
+    const ToolRun played = Tool(Play("--auto"));
+    EXPECT_EQ(played.lines, (std::vector<std::string>{"{\"ms\":1000,\"auto\":0}", "{\"ms\":2000,\"auto\":1}",
+                                                      "{\"gauge\":22,\"score\":0,\"streak\":0,\"action\":1}"}));
+
+    // A track whose header cannot play: refused by the check and by the game.
+    WriteFile(song.dir / "song.wav", WaveFileWith(255, 4294967295u, 64, 0, 4080));
+    const ToolRun refused = Tool("song check " + dir);
+    EXPECT_EQ(refused.status, 1);
+    ASSERT_FALSE(refused.lines.empty());
+    EXPECT_EQ(refused.lines.front(), dir + "/song.wav: has 255 channels; a backing track is mono or stereo");
+    EXPECT_EQ(Tool(Play("--auto")).status, 1);
+}

@@ -10,7 +10,8 @@
 // rows, "pad K" or "escape") arrive in the first play step whose ms >= MS, in the first play
 // only. Output, one object a line, stable:
 //   {"ms":M,"strike":K,"class":C,"note":I}   a strike judged (key 0-29 or pad lane, class 0-3,
-//                                             note index in Song.txt or -1)
+//                                             note index in time order, which is Song.txt's
+//                                             order when its times are in order, or -1)
 //   {"ms":M,"miss":I}  {"ms":M,"auto":I}      a note passed unstruck / played by itself
 //   {"gauge":G,"score":S,"streak":T,"action":A}  last; A 0 cleared, 1 failed, 2 broken off
 // Exit 0 when the game ran to its end, 1 when the song did not load (reason on stderr).
@@ -262,7 +263,8 @@ int Play(int argc, char** argv)
             return 1;
         }
         for (const TSongProblem& w : unit.LoadLog().Warnings())
-            std::fprintf(stderr, "song play: warning: %s: %s\n", w.file.c_str(), w.message.c_str());
+            std::fprintf(stderr, "song play: warning: %s%s: %s\n", w.file.c_str(),
+                         w.line > 0 ? (":" + std::to_string(w.line)).c_str() : "", w.message.c_str());
         unit.UnitPanel()->ActivateTree();
         unit.UnitPanel()->Show();
         unit.Start();
