@@ -8,7 +8,7 @@ TSAN_BUILD ?= build-tsan
 TSAN_TESTS ?= lu_test_os lu_test_sound lu_test_gameaudio lu_test_app
 GAME_ARGS ?=
 
-.PHONY: run test tsan build deps test-deps bench fuzz clean
+.PHONY: run test tsan build deps test-deps bench fuzz clean gallery gallery-references
 
 deps:
 	@scripts/install-deps
@@ -37,6 +37,16 @@ test: test-deps $(TEST_BUILD)/CMakeCache.txt
 	cmake --build $(TEST_BUILD) -j $(JOBS) --target demo-data
 	cd $(TEST_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# Every screen of the demo, captured by scripted plays: build/gallery/index.html and
+# build/gallery/contact-sheet.png. After a deliberate change of the art, gallery-references
+# rewrites the small pictures the test compares the frames with.
+GALLERY = /usr/bin/python3 demo/gallery/gallery.py $(BUILD)/bin/lucent $(BUILD)/game $(BUILD)/gallery
+gallery: build
+	$(GALLERY)
+
+gallery-references: build
+	$(GALLERY) --update tests/demo/gallery
 
 $(TSAN_BUILD)/CMakeCache.txt: | test-deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLUCENT_TSAN=ON -DLUCENT_WERROR=ON
