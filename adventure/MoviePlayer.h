@@ -1,6 +1,6 @@
 // The movie player behind the movie unit: a movie file of the game's files decoded picture by
 // picture onto a 1280 x 720 picture, and its sound decoded as it plays through a streaming buffer
-// of the sound device (the sound thread decodes a second ahead of what is heard).
+// of the sound device (the sound thread decodes a couple of seconds ahead of what is heard).
 #pragma once
 
 #include "engine/base/LuFileSystem.h"
