@@ -1,16 +1,73 @@
 // The movie player: the file read through the game's file system, pictures stretched onto the
-// screen-sized picture, the sound decoded whole into one buffer.
+// screen-sized picture, the sound decoded as it plays.
 #include "adventure/MoviePlayer.h"
 
 #include "engine/base/LuFileSystem.h"
+#include "engine/base/LuMemoryStream.h"
 #include "engine/image/LuZoom.h"
+#include "engine/sound/LuPcmStream.h"
 #include "engine/sound/TDSound.h"
 #include "game/audio/AudioVolumes.h"
 #include "os/OsMovie.h"
 #include "os/OsPaths.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
-#include <vector>
+
+// The movie's sound as the streaming buffer reads it: 16-bit stereo decoded a piece at a time,
+// cut at the longest sound a movie may have. Read by the sound thread (and by the game thread
+// when playing starts), one at a time under the buffer's lock.
+class MovieSoundStream : public LuPcmStream {
+public:
+    static constexpr uint32_t kFrameBytes = 4;
+
+    MovieSoundStream(std::unique_ptr<os::MovieSoundDecoder> decoder, uint32_t maxFrames)
+        : LuPcmStream(nullptr), decoder_(std::move(decoder)), maxFrames_(maxFrames)
+    {
+        open_ = true;
+        end_ = false;
+        channels_ = 2;
+        bits_ = 16;
+        rate_ = static_cast<uint32_t>(decoder_->Rate());
+        const int64_t stated = decoder_->StatedFrames();
+        frames_ = stated > 0 ? static_cast<uint32_t>(std::min<int64_t>(stated, maxFrames_)) : maxFrames_;
+    }
+
+    uint32_t GetPcmSize() override { return frames_ * kFrameBytes; }
+    uint32_t GetPcmPosition() override { return position_ * kFrameBytes; }
+    int32_t ReadPcm(void* buffer, int32_t length) override
+    {
+        if (end_ || buffer == nullptr || length < static_cast<int32_t>(kFrameBytes))
+            return 0;
+        const auto want = static_cast<int32_t>(
+            std::min<uint32_t>(static_cast<uint32_t>(length) / kFrameBytes, maxFrames_ - position_));
+        const int32_t got = want > 0 ? decoder_->Read(static_cast<int16_t*>(buffer), want) : 0;
+        position_ += static_cast<uint32_t>(got);
+        decoded_.store(position_);
+        if (got < want || position_ >= maxFrames_)
+            end_ = true;
+        return got * static_cast<int32_t>(kFrameBytes);
+    }
+    bool RewindPcm() override
+    {
+        if (!decoder_->Rewind())
+            return false;
+        position_ = 0;
+        end_ = false;
+        return true;
+    }
+    bool SeekFrame(uint32_t frame) override { return frame == position_ || (frame == 0 && RewindPcm()); }
+
+    // Frames decoded so far; read from any thread.
+    uint32_t Decoded() const { return decoded_.load(); }
+
+private:
+    std::unique_ptr<os::MovieSoundDecoder> decoder_;
+    uint32_t maxFrames_;
+    uint32_t position_ = 0;
+    std::atomic<uint32_t> decoded_{0};
+};
 
 namespace {
 
@@ -41,6 +98,39 @@ bool OpenSource(LuFileSystem* files, const std::string& name, os::MovieSource& s
         return false;
     source = StreamSource(std::shared_ptr<LuStream>(std::move(stream)));
     return true;
+}
+
+// The sound's own source, read on the sound thread. The entries of an archive share its file with
+// every other read of it on the game thread, so the sound reads a copy of the entry; a folder file
+// is opened a second time.
+bool OpenSoundSource(LuFileSystem* files, const std::string& name, os::MovieSource& source)
+{
+    if (files == nullptr || !files->HasPacks())
+        return OpenSource(files, name, source);
+    std::unique_ptr<LuMemoryStream> copy = files->Load(name.c_str());
+    if (copy == nullptr)
+        return false;
+    source = StreamSource(std::shared_ptr<LuStream>(std::move(copy)));
+    return true;
+}
+
+// The movie's sound through a streaming buffer of the device; null (a silent movie) when it has
+// none or it cannot be decoded.
+std::unique_ptr<TDSoundStream> OpenSound(os::MovieSource source, TDSound& sound, MovieSoundStream*& reader)
+{
+    std::string error;
+    const auto rate = static_cast<int32_t>(sound.sampleRate);
+    std::unique_ptr<os::MovieSoundDecoder> decoder = os::MovieSoundDecoder::Open(std::move(source), rate, error);
+    if (decoder == nullptr)
+        return nullptr;
+    const auto maxFrames = static_cast<uint32_t>(MoviePlayer::kMaxSoundSeconds) * static_cast<uint32_t>(rate);
+    auto pcm = std::make_unique<MovieSoundStream>(std::move(decoder), maxFrames);
+    MovieSoundStream* raw = pcm.get();
+    auto stream = std::make_unique<TDSoundStream>(&sound);
+    if (!stream->AttachPcm(std::move(pcm)) || !stream->CreateBuffer())
+        return nullptr;
+    reader = raw;
+    return stream;
 }
 
 }  // namespace
@@ -75,18 +165,11 @@ bool MoviePlayer::Open(LuFileSystem* files, const std::string& name, TDSound* so
         Close();
         return false;
     }
-    if (sound != nullptr && sound->IsInitialized() && OpenSource(from, name, source)) {
-        std::vector<int16_t> samples;
-        std::string soundError;
-        const uint32_t rate = sound->sampleRate;
-        if (os::DecodeMovieSound(std::move(source), static_cast<int32_t>(rate), kMaxSoundSeconds, samples, soundError)) {
-            const auto bytes = static_cast<uint32_t>(samples.size() * sizeof(int16_t));
-            sound_ = sound->NewBuffer(2, rate, 16, bytes);
-            if (sound_) {
-                sound_->FillBuffer(samples.data(), bytes);
-                SetBufferPercent(sound_.get(), volumePercent);
-            }
-        }
+    // Only the container is opened here: the sound is decoded as it plays.
+    if (sound != nullptr && sound->IsInitialized() && OpenSoundSource(from, name, source)) {
+        sound_ = OpenSound(std::move(source), *sound, soundSource_);
+        if (sound_)
+            SetBufferPercent(sound_.get(), volumePercent);
     }
     return true;
 }
@@ -94,6 +177,7 @@ bool MoviePlayer::Open(LuFileSystem* files, const std::string& name, TDSound* so
 void MoviePlayer::Close()
 {
     StopSound();
+    soundSource_ = nullptr;
     sound_.reset();
     decoder_.reset();
     picture_.Release();
@@ -111,6 +195,13 @@ void MoviePlayer::StopSound()
 {
     if (sound_)
         sound_->StopBuffer();
+}
+
+int64_t MoviePlayer::SoundDecodedMs() const
+{
+    if (soundSource_ == nullptr || soundSource_->SampleRate() == 0)
+        return 0;
+    return int64_t{soundSource_->Decoded()} * 1000 / soundSource_->SampleRate();
 }
 
 bool MoviePlayer::AdvanceTo(int64_t ms)

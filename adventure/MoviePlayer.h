@@ -1,5 +1,6 @@
 // The movie player behind the movie unit: a movie file of the game's files decoded picture by
-// picture onto a 1280 x 720 picture, and its sound held in one buffer of the sound device.
+// picture onto a 1280 x 720 picture, and its sound decoded as it plays through a streaming buffer
+// of the sound device (the sound thread decodes a couple of seconds ahead of what is heard).
 #pragma once
 
 #include "engine/base/LuFileSystem.h"
@@ -9,8 +10,9 @@
 #include <memory>
 #include <string>
 
+class MovieSoundStream;
 class TDSound;
-class TDSoundBuffer;
+class TDSoundStream;
 namespace os {
 class MovieDecoder;
 }
@@ -23,7 +25,7 @@ public:
     static constexpr int32_t kTallRows = 1062;
     static constexpr int32_t kTallTop = 172;
     static constexpr int32_t kTallVisible = 719;
-    // Sound longer than this is cut (the whole sound is held in memory).
+    // Sound longer than this is cut.
     static constexpr int32_t kMaxSoundSeconds = 600;
 
     MoviePlayer();
@@ -42,6 +44,8 @@ public:
     void StartSound();
     void StopSound();
     bool HasSound() const { return sound_ != nullptr; }
+    // Milliseconds of the sound decoded so far (any thread).
+    int64_t SoundDecodedMs() const;
 
     // Brings the picture to movie time `ms`; true when it changed.
     bool AdvanceTo(int64_t ms);
@@ -61,7 +65,8 @@ private:
 
     LuFileSystem programFiles_;  // the game's folder
     std::unique_ptr<os::MovieDecoder> decoder_;
-    std::unique_ptr<TDSoundBuffer> sound_;
+    std::unique_ptr<TDSoundStream> sound_;
+    MovieSoundStream* soundSource_ = nullptr;  // owned by sound_
     LuImage picture_;
     bool hasPicture_ = false;
     bool ended_ = false;

@@ -148,9 +148,23 @@ void TStageWeather::Draw(bool front, LuBaseImage& dest, int32_t destX, int32_t d
         DrawRain(front, dest, ox, oy, x, y, w, h);
 }
 
+// The streak of a drop runs from (x0, y) to (x1, y + 360); modes 6 and 7 slant it.
+void TStageWeather::StreakEnds(const Point& d, int32_t& x0, int32_t& x1) const
+{
+    x0 = x1 = d.x;
+    if (mode_ == 6)
+        x0 = 640 + (d.x - 640) * (d.y + 1080) / (d.y + 720);
+    else if (mode_ == 7)
+        x1 = 640 + (d.x - 640) * (d.y - 1440) / (d.y - 1080);
+}
+
 void TStageWeather::DrawRain(bool front, LuBaseImage& dest, int32_t ox, int32_t oy, int32_t x, int32_t y, int32_t w,
                              int32_t h)
 {
+    if (!front && drop_ != nullptr && drop_->IsCreated()) {
+        DrawDrops(dest, ox, oy, x, y, w, h);
+        return;
+    }
     const int32_t count = DropCount(front);
     if (count <= 0 || !dest.Lock())
         return;
@@ -159,12 +173,8 @@ void TStageWeather::DrawRain(bool front, LuBaseImage& dest, int32_t ox, int32_t 
     const auto& drops = Drops(front);
     for (int32_t i = 0; i < count; ++i) {
         const Point d = drops[static_cast<size_t>(i)];
-        // The streak runs from (x0, y0) to (x1, y0 + 360).
-        int32_t x0 = d.x, x1 = d.x;
-        if (mode_ == 6)
-            x0 = 640 + (d.x - 640) * (d.y + 1080) / (d.y + 720);
-        else if (mode_ == 7)
-            x1 = 640 + (d.x - 640) * (d.y - 1440) / (d.y - 1080);
+        int32_t x0 = 0, x1 = 0;
+        StreakEnds(d, x0, x1);
         for (int32_t row = 0; row < kDropLength; ++row) {
             const int32_t py = d.y + row;
             if (py < top || py >= bottom)
@@ -176,6 +186,33 @@ void TStageWeather::DrawRain(bool front, LuBaseImage& dest, int32_t ox, int32_t 
         }
     }
     dest.Unlock();
+}
+
+void TStageWeather::DrawDrops(LuBaseImage& dest, int32_t ox, int32_t oy, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    const int32_t count = DropCount(false);
+    const int32_t pw = drop_->Width(), ph = drop_->Height();
+    if (count <= 0 || pw <= 0 || ph <= 0)
+        return;
+    // Only what lies inside both the painted rectangle and the picture drawn into.
+    const int32_t left = std::max(x, -ox), top = std::max(y, -oy);
+    const int32_t right = std::min(x + w, dest.Width() - ox), bottom = std::min(y + h, dest.Height() - oy);
+    const auto& drops = Drops(false);
+    for (int32_t i = 0; i < count; ++i) {
+        const Point d = drops[static_cast<size_t>(i)];
+        int32_t x0 = 0, x1 = 0;
+        StreakEnds(d, x0, x1);
+        for (int32_t row = 0; row < kDropLength; ++row) {
+            const int32_t py = d.y + row;
+            if (py < top || py >= bottom)
+                continue;
+            const int32_t from = x0 + (x1 - x0) * row / kDropLength - pw / 2;
+            const int32_t l = std::max(from, left), r = std::min(from + pw, right);
+            if (r <= l)
+                continue;
+            dest.AddBlit(ox + l, oy + py, *drop_, l - from, row * ph / kDropLength, r - l, 1);
+        }
+    }
 }
 
 void TStageWeather::DrawSnow(bool front, LuBaseImage& dest, int32_t ox, int32_t oy, int32_t x, int32_t y, int32_t w,

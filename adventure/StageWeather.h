@@ -31,6 +31,9 @@ public:
               int32_t h);
     // The flake sheet (four flake sizes side by side); without it no flakes are drawn.
     void SetSnowSheet(LuImage* sheet) { snow_ = sheet; }
+    // A picture the back layer draws along each rain streak instead of lightening it: its rows
+    // are spread over the streak's 360 rows and added, centred on the streak. Null: plain streaks.
+    void SetDropPicture(LuImage* picture) { drop_ = picture; }
 
     struct Point {
         int32_t x = 0, y = 0;
@@ -45,6 +48,8 @@ private:
     void StepSnow(LuRandom& random);
     void StepScratches(LuRandom& random);
     void DrawRain(bool front, LuBaseImage& dest, int32_t ox, int32_t oy, int32_t x, int32_t y, int32_t w, int32_t h);
+    void StreakEnds(const Point& d, int32_t& x0, int32_t& x1) const;
+    void DrawDrops(LuBaseImage& dest, int32_t ox, int32_t oy, int32_t x, int32_t y, int32_t w, int32_t h);
     void DrawSnow(bool front, LuBaseImage& dest, int32_t ox, int32_t oy, int32_t x, int32_t y, int32_t w, int32_t h);
     void DrawScratches(LuBaseImage& dest, int32_t ox, int32_t oy, int32_t x, int32_t y, int32_t w, int32_t h);
 
@@ -57,4 +62,5 @@ private:
     std::array<Flake, 84 + 72 + 56 + 44> flakes_{};
     std::array<Point, kScratches> scratches_{};  // x and offset
     LuImage* snow_ = nullptr;
+    LuImage* drop_ = nullptr;
 };

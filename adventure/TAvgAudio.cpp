@@ -36,3 +36,9 @@ void TAvgAudio::PlaySystemSound(int32_t index)
 }
 
 bool TAvgAudio::SystemSoundPlaying() { return audio_ != nullptr && audio_->IsSystemSoundPlaying(); }
+
+void TAvgAudio::SetRainSound(int32_t sound)
+{
+    if (audio_ != nullptr)
+        audio_->SetRainSound(sound);
+}

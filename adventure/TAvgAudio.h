@@ -23,6 +23,8 @@ public:
     virtual void StopEffect();
     virtual void PlaySystemSound(int32_t index);
     virtual bool SystemSoundPlaying();
+    // The rain loop: sound 0..9, or -1 to let it fade out (the weather's own sound).
+    virtual void SetRainSound(int32_t sound);
 
     // The game's channels for music, ambience and rain (null without sound).
     GameAudio* Channels() { return audio_; }

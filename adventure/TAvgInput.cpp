@@ -453,6 +453,23 @@ bool TAvgUnit::OpenDialog(int32_t kind)
     return true;
 }
 
+void TAvgUnit::NoticeLoadFailed()
+{
+    TDlgUnit& dlg = Dialog();
+    if (!dlg.IsIdle()) {
+        EndAdventure(kScriptEnded);
+        return;
+    }
+    ctrlSkip_ = false;
+    dialogKind_ = kLoadFailedNotice;
+    avgPanel_->AddChildPanel(dlg.UnitPanel());
+    dialogState_ = 2;
+    // The notice is the adventure's screen until it is answered; the story does not run under it.
+    runLoop_ = true;
+    dlg.Ask(TDlgUnit::kOneButton, TDlgUnit::kLoadFailed, [this](bool yes) { DialogAnswered(yes); });
+    SetCursor();
+}
+
 void TAvgUnit::DialogAnswered(bool yes)
 {
     TDlgUnit& dlg = Dialog();
@@ -460,7 +477,9 @@ void TAvgUnit::DialogAnswered(bool yes)
     avgPanel_->RemoveChildPanel(dlg.UnitPanel());
     dialogState_ = 0;
     SetCursor();
-    if (yes)
+    if (dialogKind_ == kLoadFailedNotice)
+        EndAdventure(kScriptEnded);  // however the notice was closed
+    else if (yes)
         EndAdventure(dialogKind_ == 0 ? kToTitle : dialogKind_ == 1 ? kQuit : kJump);
 }
 
@@ -475,6 +494,8 @@ bool TAvgUnit::OpenConfig()
     ctrlSkip_ = false;
     // The screen swirls in over the story (sub-state 1); without the mask it is there at once.
     const bool wipe = Wipe().TakeOldPicture();
+    // The rain is the story's sound, not the screen's: it is silent while the screen is up.
+    audio_->SetRainSound(-1);
     configState_ = 2;
     screen->SetResultCallback([this](int32_t result) { OverlayResult(false, result); });
     PlayTrace().UnitStart("config");
@@ -494,6 +515,7 @@ bool TAvgUnit::OpenSaveLoad(int32_t mode)
     ctrlSkip_ = false;
     saveMode_ = mode;
     const bool wipe = Wipe().TakeOldPicture();
+    audio_->SetRainSound(-1);
     saveState_ = 2;
     screen->SetResultCallback([this](int32_t result) { OverlayResult(true, result); });
     PlayTrace().UnitStart("save");
@@ -514,6 +536,7 @@ void TAvgUnit::OverlayResult(bool save, int32_t result)
     }
     if (result == 6 || (save && result == 5)) {
         CloseOverlay(save);
+        RestoreWeatherSound();
         PlayTrace().UnitEnd(save ? "save" : "config", result);
     }
 }

@@ -141,6 +141,18 @@ void TAvgUnit::NewPage()
         logVoices_[static_cast<size_t>(s.logWrite)] = -1;
 }
 
+void TAvgUnit::Locate()
+{
+    if (!started_)
+        return;
+    // The window takes the page as the game state holds it now: after a move back only the new
+    // line's padding, after a move forward the lines so far and the padding on the new line.
+    RedrawPage();
+    const TGameState& s = host_.GameState();
+    if (s.logWrite >= 0 && s.logWrite < TGameState::kLogLines)
+        logVoices_[static_cast<size_t>(s.logWrite)] = -1;
+}
+
 void TAvgUnit::ShowTextWindow(bool show)
 {
     if (!started_)
@@ -419,11 +431,7 @@ void TAvgUnit::RainVolume(int32_t volume)
         a->SetRainVolume(volume);
 }
 
-void TAvgUnit::RainSound(int32_t /*oldSound*/, int32_t newSound)
-{
-    if (GameAudio* a = audio_->Channels())
-        a->SetRainSound(newSound);
-}
+void TAvgUnit::RainSound(int32_t /*oldSound*/, int32_t newSound) { audio_->SetRainSound(newSound); }
 
 void TAvgUnit::PlaySe(int32_t se, int32_t x, int32_t y)
 {
@@ -511,23 +519,24 @@ void TAvgUnit::ReplayVoice(int32_t line)
 
 void TAvgUnit::RestoreSound()
 {
-    GameAudio* a = audio_->Channels();
-    if (a == nullptr)
-        return;
     const TGameState& s = host_.GameState();
-    a->SetBgmVolume(s.bgmVol);
-    if (s.bgm >= 0 && (a->BgmTrack() != s.bgm || !a->IsBgmPlaying()))
-        a->PlayBgm(s.bgm, true, true);
-    a->SetChannelVolume(GameAudio::kVoice, s.voiceVol);
-    a->SetChannelVolume(GameAudio::kEffect, s.seVol);
-    a->SetChannelVolume(GameAudio::kEnvironment, s.envVol);
-    if (s.env >= 0)
-        PlayEnv(s.env, true, s.envPos[0], s.envPos[1]);
-    else
-        a->StopChannel(GameAudio::kEnvironment, false);
-    a->SetRainVolume(s.rainVol);
-    a->SetRainSound(s.rainSound);
+    if (GameAudio* a = audio_->Channels()) {
+        a->SetBgmVolume(s.bgmVol);
+        if (s.bgm >= 0 && (a->BgmTrack() != s.bgm || !a->IsBgmPlaying()))
+            a->PlayBgm(s.bgm, true, true);
+        a->SetChannelVolume(GameAudio::kVoice, s.voiceVol);
+        a->SetChannelVolume(GameAudio::kEffect, s.seVol);
+        a->SetChannelVolume(GameAudio::kEnvironment, s.envVol);
+        if (s.env >= 0)
+            PlayEnv(s.env, true, s.envPos[0], s.envPos[1]);
+        else
+            a->StopChannel(GameAudio::kEnvironment, false);
+        a->SetRainVolume(s.rainVol);
+    }
+    RestoreWeatherSound();
 }
+
+void TAvgUnit::RestoreWeatherSound() { audio_->SetRainSound(host_.GameState().rainSound); }
 
 // ---- choices, map and other screens ----
 
@@ -581,15 +590,9 @@ void TAvgUnit::OpenMap()
         return;
     const TGameState& s = host_.GameState();
     if (!stage_->HasMap()) {
-        // MAP CALL SITE: without a map the first destination is taken and the story goes on.
-        int32_t first = 0;
-        for (int32_t i = 0; i < 10; ++i) {
-            if (s.mapFlags[i]) {
-                first = i;
-                break;
-            }
-        }
-        Debug("no map in this build; destination " + std::to_string(first) + " taken");
+        // Without a map the first destination is taken and the story goes on.
+        const int32_t first = FirstMapDestination();
+        Debug("no map to show; destination " + std::to_string(first) + " taken");
         engine_->Answer(first);
         return;
     }
@@ -604,6 +607,15 @@ void TAvgUnit::OpenMap()
         waitState_ = kMapOpening;
         allowMenu_ = true;
     }
+}
+
+int32_t TAvgUnit::FirstMapDestination() const
+{
+    const TGameState& s = host_.GameState();
+    for (int32_t i = 0; i < 10; ++i)
+        if (s.mapFlags[i])
+            return i;
+    return 0;  // with none enabled the map offers the first
 }
 
 void TAvgUnit::MapChosen(int32_t destination)
@@ -707,7 +719,7 @@ void TAvgUnit::RedrawPage()
 void TAvgUnit::RestorePresentation()
 {
     const TGameState& s = host_.GameState();
-    const bool mapStop = s.waitKind == 3;
+    const bool mapStop = s.waitKind == 3 && !s.halted && stage_->HasMap();
     stage_->Show(s, mapStop);
     HandWeather();
     subWin_->HideMes(true);
@@ -731,7 +743,7 @@ void TAvgUnit::RestorePresentation()
     } else {
         subWin_->HideChoices(true);
     }
-    if (mapStop && stage_->HasMap())
+    if (mapStop)
         stage_->OpenMap(s.mapFlags);
     else
         stage_->HideMap();

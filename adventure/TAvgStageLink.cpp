@@ -7,6 +7,7 @@
 #include "os/OsDebug.h"
 #include "save/TGameState.h"
 
+#include <cstdio>
 #include <exception>
 #include <string>
 
@@ -40,21 +41,29 @@ TAvgStageLink::~TAvgStageLink() { Stop(); }
 
 bool TAvgStageLink::Start(LuFileSystem* files)
 {
+    // Without the game's files (a test, a tool) there is nothing to show; with them, a stage or
+    // map that cannot start is a fault of the game's data and is said so.
+    auto failed = [files](const std::string& line) {
+        if (files == nullptr)
+            Debug(line);
+        else
+            std::fprintf(stderr, "adventure: %s\n", line.c_str());
+    };
     try {
         stage_ = std::make_unique<TStageUnit>(host_);
         if (!stage_->Start(files)) {
-            Debug("the stage cannot start (its pictures or tables are missing); no backgrounds are shown");
+            failed("the stage cannot start (its sources cannot be made); the story shows no backgrounds or characters");
             stage_.reset();
         }
     } catch (const std::exception& e) {
-        Debug(std::string("the stage cannot start: ") + e.what());
+        failed(std::string("the stage cannot start (") + e.what() + "); the story shows no backgrounds or characters");
         stage_.reset();
     }
     try {
         map_ = std::make_unique<TMapUnit>(host_);
         map_->Start(files);
     } catch (const std::exception& e) {
-        Debug(std::string("the map cannot start: ") + e.what());
+        failed(std::string("the map cannot start (") + e.what() + "); a map question takes the first destination");
         map_.reset();
     }
     return true;
@@ -133,6 +142,8 @@ void TAvgStageLink::Show(const TGameState& state, bool mapBackground)
 }
 
 bool TAvgStageLink::HasMap() const { return map_ != nullptr; }
+
+void TAvgStageLink::DropMap() { map_.reset(); }
 
 bool TAvgStageLink::OpenMap(const uint8_t* /*flags*/)
 {

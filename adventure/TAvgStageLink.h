@@ -1,7 +1,7 @@
 // The adventure's calls into the stage (background, characters, weather) and the map. A stage or
-// map that cannot be started (its pictures missing) is left out with a debug line: the adventure
-// then goes on without it (a change is a one-frame wait, a map question takes the first
-// destination).
+// map that cannot be started (its form or sources unusable; a missing picture only leaves out what
+// it draws) is left out with a line on stderr: the adventure then goes on without it (a change is
+// a one-frame wait, a map question takes the first destination).
 #pragma once
 
 #include <cstdint>
@@ -39,6 +39,9 @@ public:
     void Show(const TGameState& state, bool mapBackground);
 
     bool HasMap() const;
+    // Goes on without the map, as when it could not start (tests); its panel must be taken down
+    // by the caller first.
+    void DropMap();
     // Clicks on the stage (1, 2, 3) and on the map (1, 2, 5: a destination chosen).
     void SetStageCallback(std::function<bool(int32_t code)> callback);
     void SetMapCallback(std::function<bool(int32_t code)> callback);

@@ -10,6 +10,7 @@
 #include "game/host/TPlayTrace.h"
 #include "os/OsDebug.h"
 #include "save/TGameState.h"
+#include "save/TReadHistory.h"
 #include "save/TSystemData.h"
 #include "script/ScriptEngine.h"
 #include "script/ScriptFileSystemSource.h"
@@ -66,6 +67,15 @@ void TAvgUnit::SetAudio(std::unique_ptr<TAvgAudio> audio)
 }
 
 void TAvgUnit::SetDialog(TDlgUnit* dialog) { dialog_ = dialog; }
+
+void TAvgUnit::DropMap()
+{
+    if (!stage_)
+        return;
+    if (LuDisplayPanel* map = stage_->MapPanel())
+        avgPanel_->RemoveChildPanel(map);
+    stage_->DropMap();
+}
 
 TDlgUnit& TAvgUnit::Dialog()
 {
@@ -193,6 +203,10 @@ bool TAvgUnit::ResumeGame()
 {
     if (!started_)
         return false;
+    // Named before the machine tries: a failed attempt leaves the game state reset.
+    const TGameState& s = host_.GameState();
+    const std::string scene = std::string(s.sceneName, strnlen(s.sceneName, sizeof s.sceneName));
+    const int32_t script = s.scriptNumber;
     bool ok = false;
     try {
         ok = engine_->ResumeGame();
@@ -200,8 +214,12 @@ bool TAvgUnit::ResumeGame()
         ok = false;
     }
     if (!ok) {
-        Debug("the saved game cannot be continued (its script is missing); back to the title");
-        EndAdventure(kScriptEnded);
+        std::string line = "the saved game cannot be continued: its scene \"" + scene + "\" (script " +
+                           std::to_string(script) + ") cannot be loaded";
+        if (!engine_->LastError().empty())
+            line += " (" + engine_->LastError() + ")";
+        std::fprintf(stderr, "adventure: %s; back to the title\n", line.c_str());
+        NoticeLoadFailed();
         return false;
     }
     rollback_.Clear();
@@ -450,13 +468,23 @@ void TAvgUnit::Resume()
     pendingVoice_ = -1;
     rollbackPending_ = false;
     lastTracedMessage_ = s.messageNumber;
+    int32_t stop = s.halted ? 0 : s.waitKind;
+    if (stop == 3 && !stage_->HasMap()) {
+        // Nothing offers the destinations: the story goes on as if the first one was chosen.
+        const int32_t first = FirstMapDestination();
+        std::fprintf(stderr, "adventure: the saved game waits on the map, which cannot be shown; going on at "
+                             "destination %d\n", static_cast<int>(first));
+        if (s.waiting)
+            engine_->Answer(first);
+        stop = 0;
+    }
     RestorePresentation();
     RestoreSound();
     runLoop_ = true;
     // Back from a music game the script asked for: it takes the song's result and goes on.
-    if (!s.halted && s.waitKind == 4 && s.waiting && engine_)
+    if (stop == 4 && s.waiting && engine_)
         engine_->Answer(s.musicResult);
-    switch (s.halted ? 0 : s.waitKind) {
+    switch (stop) {
     case 1:
         SetWaitIcon(true);
         waitState_ = kKeyWait;
@@ -479,7 +507,7 @@ void TAvgUnit::Resume()
         RunLoop();
 }
 
-bool TAvgUnit::RunScript()
+bool TAvgUnit::RunScript(const std::function<bool()>& stopRequested)
 {
     if (!started_)
         return true;
@@ -491,9 +519,12 @@ bool TAvgUnit::RunScript()
             Resume();
         return true;
     }
+    // What the silent run may change, to be put back when it finds no place to stop: the game
+    // state, the player's data and the read history (lines passed silently were never read).
     auto saved = std::make_unique<TGameState>();
     std::memcpy(saved.get(), &s, sizeof s);
     auto savedSystem = std::make_unique<TSystemData>(host_.SystemData());
+    auto savedHistory = std::make_unique<TReadHistory>(host_.ReadHistory());
     engine_->SetSilent(true);
     bool ended = false;
     // Bounded: a script that never reaches a choice counts as one that ended.
@@ -513,6 +544,11 @@ bool TAvgUnit::RunScript()
                 ended = true;
                 break;
             }
+            // The game is closing: the jump gives way at once.
+            if (stopRequested && stopRequested()) {
+                ended = true;
+                break;
+            }
         }
     } catch (const std::exception&) {
         ended = true;
@@ -521,6 +557,7 @@ bool TAvgUnit::RunScript()
     if (ended) {
         std::memcpy(&s, saved.get(), sizeof s);
         host_.SystemData() = *savedSystem;
+        host_.ReadHistory() = *savedHistory;
         engine_->ResumeGame();
         Resume();
         return false;

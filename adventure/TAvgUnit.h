@@ -16,6 +16,7 @@
 #include "script/ScriptHost.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,14 +78,17 @@ public:
     // scene does not exist.
     bool StartScene(const std::string& name);
     // A loaded game (or the return from the music game): the machine continues from the game
-    // state, then Resume.
+    // state, then Resume. False when the game state's script cannot be loaded: the player is
+    // told (a one-button notice, and a line on stderr), and closing it asks for the title.
     bool ResumeGame();
     // Rebuilds the screen from the game state and runs the script when it is not waiting.
     // Raises the run request.
     void Resume();
     // The jump to the next choice: runs the script silently until it waits for the player.
-    // False (the game state put back) when the script ended first or ran too long.
-    bool RunScript();
+    // False (the game state, the player's data and the read history put back) when the script
+    // ended first, ran too long or stopRequested answered true (asked between runs of the
+    // machine: the game is closing).
+    bool RunScript(const std::function<bool()>& stopRequested = {});
     // The run request: raised by Resume, cleared when the adventure asks the game flow for
     // another screen (the action is then the host's NextAction()).
     bool RunRequested() const { return runLoop_; }
@@ -102,6 +106,8 @@ public:
     void SetAudio(std::unique_ptr<TAvgAudio> audio);
     // Uses the program's confirmation dialog instead of an own one (it must outlive the unit).
     void SetDialog(TDlgUnit* dialog);
+    // Goes on without the map, as when the map could not start (tests).
+    void DropMap();
     // The movie unit the story's "ShowOpening" plays in (started; it must outlive the unit).
     // Without one the command changes nothing.
     void SetMovie(TMovieUnit* movie) { movie_ = movie; }
@@ -127,6 +133,7 @@ public:
     void PutText(const char* piece, int32_t speed) override;
     void NewLine(bool novel) override;
     void NewPage() override;
+    void Locate() override;
     void SetNovelMode(bool on) override;
     void KeyWait() override;
     void Wait(int32_t ms) override;
@@ -188,10 +195,14 @@ private:
     void MoveStage(int32_t kind);
     void Decide();
     void MapChosen(int32_t destination);
+    // The first destination the game state enables (0 when none is).
+    int32_t FirstMapDestination() const;
     bool AllWindowsIdle() const;
     void TraceText(const char* piece);
     void RestorePresentation();
     void RestoreSound();
+    // The rain loop of the game state (silenced while a menu screen is up).
+    void RestoreWeatherSound();
     void RedrawPage();
     void SetWaitIcon(bool on);
 
@@ -213,6 +224,8 @@ private:
     void ToggleSkip();
     void SetLamps();
     bool OpenDialog(int32_t kind);
+    // Tells the player that the loaded game cannot be continued; back to the title once closed.
+    void NoticeLoadFailed();
     void DialogAnswered(bool yes);
     bool OpenConfig();
     bool OpenSaveLoad(int32_t mode);
@@ -265,6 +278,8 @@ private:
     int32_t logMax_ = 0;
     int32_t menuState_ = 0;
     int32_t dialogState_ = 0;
+    // 0 return to title, 1 quit, 2 the jump question, kLoadFailedNotice.
+    static constexpr int32_t kLoadFailedNotice = 3;
     int32_t dialogKind_ = 0;
     int32_t configState_ = 0;
     int32_t saveState_ = 0;

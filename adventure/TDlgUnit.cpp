@@ -179,7 +179,7 @@ void TDlgUnit::KeysProc(const TAvgKeys& keys)
         return;
     if (keys.Pressed(0)) {
         if (highlight_ >= 0)
-            Choose(highlight_ == 0, message_ == kOverwrite ? -1 : kSoundOk);
+            Choose(highlight_ == 0, AnswerSound());
         return;
     }
     if (keys.Pressed(1) || keys.Pressed(8)) {
@@ -244,7 +244,9 @@ void TDlgUnit::Closed()
 
 void TDlgUnit::PlaySound(int32_t index)
 {
-    if (GameAudio* audio = host_.Audio())
+    if (soundPlayer_)
+        soundPlayer_(index);
+    else if (GameAudio* audio = host_.Audio())
         audio->PlaySystemSound(index);
 }
 
@@ -267,14 +269,18 @@ void TDlgUnit::NoEnter(LuEvent*, bool*)
 void TDlgUnit::YesClick(LuEvent*, bool*)
 {
     if (state_ == kWaiting)
-        Choose(true, message_ == kOverwrite ? -1 : kSoundOk);
+        Choose(true, AnswerSound());
 }
 
 void TDlgUnit::NoClick(LuEvent*, bool*)
 {
     if (state_ == kWaiting && layout_ != kOneButton)
-        Choose(false, kSoundOk);
+        Choose(false, AnswerSound());
 }
+
+// OK and the buttons answer with the OK sound, except the overwrite question, which answers silently
+// whichever way it goes.
+int32_t TDlgUnit::AnswerSound() const { return message_ == kOverwrite ? -1 : kSoundOk; }
 
 void TDlgUnit::WinMouseDown(LuMouseDownEvent* event, bool*)
 {

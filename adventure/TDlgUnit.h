@@ -35,6 +35,8 @@ public:
     static constexpr int32_t kSteps = 4;
 
     using AnswerCallback = std::function<void(bool yes)>;
+    // Plays system sound `index`; the game's audio unless a test records them instead.
+    using SoundPlayer = std::function<void(int32_t index)>;
 
     explicit TDlgUnit(TUnitHost& host);
     ~TDlgUnit() override;
@@ -51,6 +53,7 @@ public:
     // Closes a dialog still up (without an answer), loads the message picture, lays the buttons out.
     void Prepare(int32_t layout, int32_t message);
     void SetAnswerCallback(AnswerCallback callback) { answerCallback_ = std::move(callback); }
+    void SetSoundPlayer(SoundPlayer player) { soundPlayer_ = std::move(player); }
     // Shows the box and starts opening.
     void Open();
     // Prepare, set the callback and open in one go; false (nothing opened) while a dialog is up.
@@ -72,6 +75,8 @@ private:
     void SetHighlight(int32_t button);
     void DrawButtons();
     void Choose(bool yes, int32_t sound);
+    // The system sound of an answer by OK or a button click (-1 none).
+    int32_t AnswerSound() const;
     void StartClosing();
     void Closed();
     void PlaySound(int32_t index);
@@ -95,4 +100,5 @@ private:
     bool answer_ = false;
     bool started_ = false;
     AnswerCallback answerCallback_;
+    SoundPlayer soundPlayer_;
 };

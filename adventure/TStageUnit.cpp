@@ -11,6 +11,9 @@
 #include "save/TGameState.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <mutex>
+#include <set>
 #include <string>
 
 namespace {
@@ -47,6 +50,21 @@ std::unique_ptr<LuFileSystem> Mounted(const char* pack1, const char* pack2, cons
     return files;
 }
 
+std::mutex g_reportedMutex;
+std::set<std::string> g_reported;
+
+// One line on stderr the first time the program misses a picture the stage always wants; the
+// stage is made again with every return to the story, and the line would come each time.
+void ReportMissingPicture(const std::string& name, const char* cost)
+{
+    {
+        std::lock_guard lock(g_reportedMutex);
+        if (!g_reported.insert(name).second)
+            return;
+    }
+    std::fprintf(stderr, "stage: the picture %s is missing or cannot be read; %s\n", name.c_str(), cost);
+}
+
 }  // namespace
 
 TStageDescription StageDescriptionFromState(const TGameState& state)
@@ -67,6 +85,13 @@ TStageUnit::TStageUnit(TUnitHost& host) : TStdForm("StageUnit"), host_(host)
     MakePanels();
     composite_.SetFormat(kLuFormatX888);
     snow_.SetFormat(kLuFormatX888);
+    drop_.SetFormat(kLuFormatX888);
+}
+
+void TStageUnit::ForgetReportedPictures()
+{
+    std::lock_guard lock(g_reportedMutex);
+    g_reported.clear();
 }
 
 TStageUnit::~TStageUnit()
@@ -179,15 +204,24 @@ bool TStageUnit::Start(LuFileSystem* imageFiles, std::unique_ptr<LuFileSystem> b
         os::DebugOut("stage: EyeAnime.csv missing; no blinking");
     if (!featureAnime_.Load(*imageFiles_, "FeaAnime.csv"))
         os::DebugOut("stage: FeaAnime.csv missing; no feature animations");
+    // The weather pictures: a missing one leaves out only what it draws (flakes, drop streaks).
     snow_.Release();
     if (!LoadImageFile(snow_, "Snow.bmp", 0, 0, *imageFiles_, nullptr)) {
-        os::DebugOut("stage: Snow.bmp missing");
-        return false;
+        snow_.Release();
+        ReportMissingPicture("Snow.bmp", "no snow flakes are drawn");
+    }
+    drop_.Release();
+    if (const LuStrA& name = weatherBack_->Text(); !name.IsEmpty()) {
+        if (!LoadImageFile(drop_, name, 0, 0, *imageFiles_, nullptr)) {
+            drop_.Release();
+            ReportMissingPicture(name.c_str(), "rain is drawn as plain streaks");
+        }
     }
     for (const char* band : {"BGMaskTop", "BGMaskBtm", "BGMaskTop2", "BGMaskBtm2"})
         if (LuDisplayPanel* p = Panel(band))
             p->Hide();
-    weather_.SetSnowSheet(&snow_);
+    weather_.SetSnowSheet(snow_.IsCreated() ? &snow_ : nullptr);
+    weather_.SetDropPicture(drop_.IsCreated() ? &drop_ : nullptr);
     bg_ = TBgRecord();
     for (int32_t i = 0; i < 3; ++i) {
         chars_[static_cast<size_t>(i)] = TCharRecord();
@@ -226,7 +260,9 @@ void TStageUnit::Stop()
     eyeAnime_.Clear();
     featureAnime_.Clear();
     snow_.Release();
+    drop_.Release();
     weather_.SetSnowSheet(nullptr);
+    weather_.SetDropPicture(nullptr);
     bgFiles_.reset();
     charFiles_.reset();
     imageFiles_ = nullptr;
@@ -497,6 +533,8 @@ bool TStageUnit::MoveStage()
         out_[i] = TCharRecord();
     }
     const int32_t flag = target_.slideFlag;
+    // 0 each changed slot on its own, 1 and 2 slides, 3 all re-enter; any other value: all leave.
+    const bool allLeave = flag < 0 || flag > 3;
     std::array<bool, 3> taken{};  // the old record of a slot went elsewhere
     std::array<bool, 3> placed{};
     bool moving = false;
@@ -524,7 +562,7 @@ bool TStageUnit::MoveStage()
         if (placed[s])
             continue;
         TCharRecord& old = before[s];
-        const int32_t wanted = flag == 4 ? -1 : target_.targetChar[i];
+        const int32_t wanted = allLeave ? -1 : target_.targetChar[i];
         const bool reenter = flag == 3 && wanted >= 0;
         if (!taken[s] && old.number == wanted && (!reenter || old.Shown())) {
             chars_[s] = std::move(old);

@@ -38,8 +38,10 @@ public:
     ~TStageUnit() override;
 
     // Mounts the background source ("EvBG.pak", else the folder "EvBG_Pak") and the character
-    // source ("EvCG_Cn.pak" + "EvCG.pak", else the folders), reads the three animation tables and
-    // "Snow.bmp" from the image files. False when a source cannot be made or "Snow.bmp" is missing.
+    // source ("EvCG_Cn.pak" + "EvCG.pak", else the folders), reads the three animation tables,
+    // "Snow.bmp" and the rain drop picture the form may name for "WeatherBack" from the image
+    // files. False when a source cannot be made; a missing picture costs only what it draws and
+    // is named on stderr once.
     bool Start(LuFileSystem* imageFiles);
     // The same with the background and character sources given (already mounted).
     bool Start(LuFileSystem* imageFiles, std::unique_ptr<LuFileSystem> backgrounds,
@@ -93,6 +95,8 @@ public:
 
     // Random numbers for blinking and weather (the application's shared generator by default).
     void SetRandom(LuRandom* random) { random_ = random; }
+    // Missing pictures are named once per program run; this forgets which were (tests).
+    static void ForgetReportedPictures();
 
 private:
     struct Panels;
@@ -141,6 +145,7 @@ private:
 
     LuCsvTable bgAnime_, eyeAnime_, featureAnime_;
     LuImage snow_;
+    LuImage drop_;  // the back rain layer's drop streak, when the form names one
     TStageDescription target_;
     TBgRecord bg_;
     std::array<TCharRecord, 3> chars_;

@@ -83,10 +83,11 @@ void TGameThread::AdventureFlow(const std::string& scene, bool loaded)
     CreateAdventureUnits();
     TAvgUnit& avg = *adventure_->avg;
     if (avg.Started()) {
-        // Both start the script and then rebuild the screen (raising the run request).
+        // Both start the script and then rebuild the screen (raising the run request). A loaded
+        // game that cannot be continued says so on screen and on stderr, and its notice then
+        // leads back to the title.
         if (loaded) {
-            if (!avg.ResumeGame())
-                std::fprintf(stderr, "lucent: the loaded game cannot be continued; back to the title\n");
+            avg.ResumeGame();
         } else if (!avg.StartScene(scene)) {
             std::fprintf(stderr, "lucent: there is no scene \"%s\"; back to the title\n", scene.c_str());
             return;
@@ -126,6 +127,8 @@ void TGameThread::CreateAdventureUnits()
         u.save->SetConfirm(shared_->confirm.get());
     if (!failed && !(u.movie = MakeUnit<TMovieUnit>(why, Host())))
         failed = "movie";
+    if (!failed)
+        u.avg->SetMovie(u.movie.get());  // the story's "ShowOpening" plays in it
     if (failed) {
         DestroyAdventureUnits();
         ScreenFailed(failed, why);
@@ -138,6 +141,8 @@ void TGameThread::DestroyAdventureUnits()
 {
     TAdventureUnits& u = *adventure_;
     Host().SetOverlays(nullptr, nullptr);
+    if (u.avg)
+        u.avg->SetMovie(nullptr);
     FreeUnit(u.movie);
     FreeUnit(u.save);
     FreeUnit(u.config);
@@ -253,10 +258,12 @@ void TGameThread::JumpToNextChoice()
 {
     FadeToBlack();
     TAvgUnit& avg = *adventure_->avg;
-    if (avg.RunScript()) {
+    // The silent run holds sceneLock and runs no frames: it watches for the game closing itself.
+    if (avg.RunScript([this] { return Quitting() || Terminated(); })) {
         Host().SyncAchievements();
         return;
     }
+    ThrowIfStopping();
     EnterStateUnlocked(kStateFrozen);
     TDlgUnit& dlg = *shared_->dlg;
     const int32_t action = NextAction();

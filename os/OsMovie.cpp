@@ -1,5 +1,5 @@
 // Movie decoding on the codec libraries: a custom reader over the caller's stream, the video
-// decoder with one picture of look-ahead, and the sound decoded whole.
+// decoder with one picture of look-ahead, and the sound decoded as it is read.
 #include "os/OsMovie.h"
 
 #include "os/OsMovieDetail.h"
@@ -295,77 +295,155 @@ MovieDecoder::Step MovieDecoder::AdvanceTo(int64_t ms)
 
 // ---- sound ----
 
-bool DecodeMovieSound(MovieSource source, int32_t rate, int32_t maxSeconds, std::vector<int16_t>& samples,
-                      std::string& error)
-{
-    samples.clear();
+struct MovieSoundDecoder::Impl {
     movie::Input input;
-    if (!input.Open(std::move(source), error))
-        return false;
+    AVCodecContext* codec = nullptr;
     int stream = -1;
-    AVCodecContext* codec = movie::OpenDecoder(input.format, AVMEDIA_TYPE_AUDIO, stream, error);
-    if (codec == nullptr) {
-        input.Close();
-        return false;
-    }
-    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
     SwrContext* resampler = nullptr;
-    int rc = swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, rate, &codec->ch_layout, codec->sample_fmt,
-                                 codec->sample_rate, 0, nullptr);
-    if (rc < 0 || swr_init(resampler) < 0) {
-        error = "cannot convert the sound";
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    int32_t rate = 0;
+    std::vector<int16_t> pending;  // converted, not yet read
+    size_t pendingAt = 0;
+    bool drained = false;          // the decoder was told the file has ended
+    bool ended = false;
+    int64_t framesRead = 0;
+
+    ~Impl()
+    {
+        av_frame_free(&frame);
+        av_packet_free(&packet);
         swr_free(&resampler);
         avcodec_free_context(&codec);
         input.Close();
-        return false;
     }
-    const size_t limit = static_cast<size_t>(std::max(0, maxSeconds)) * static_cast<size_t>(rate) * 2;
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    std::vector<int16_t> chunk;
-    auto take = [&](const uint8_t** data, int count) {
+
+    // Converts `count` decoded samples (null: what the resampler still holds) into `pending`.
+    void Convert(const uint8_t** data, int count)
+    {
         const int room = swr_get_out_samples(resampler, count);
+        pending.clear();
+        pendingAt = 0;
         if (room <= 0)
             return;
-        chunk.resize(static_cast<size_t>(room) * 2);
-        uint8_t* out[1] = {reinterpret_cast<uint8_t*>(chunk.data())};
+        pending.resize(static_cast<size_t>(room) * 2);
+        uint8_t* out[1] = {reinterpret_cast<uint8_t*>(pending.data())};
         const int made = swr_convert(resampler, out, room, data, count);
-        if (made > 0)
-            samples.insert(samples.end(), chunk.begin(), chunk.begin() + static_cast<ptrdiff_t>(made) * 2);
-    };
-    bool drained = false;
-    while (packet != nullptr && frame != nullptr && samples.size() < limit) {
-        rc = avcodec_receive_frame(codec, frame);
-        if (rc == 0) {
-            take(const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
-            av_frame_unref(frame);
-            continue;
-        }
-        if (rc != AVERROR(EAGAIN) || drained)
-            break;
-        if (av_read_frame(input.format, packet) < 0) {
-            drained = true;
-            avcodec_send_packet(codec, nullptr);
-            continue;
-        }
-        if (packet->stream_index == stream)
-            avcodec_send_packet(codec, packet);
-        av_packet_unref(packet);
+        pending.resize(made > 0 ? static_cast<size_t>(made) * 2 : 0);
     }
-    if (samples.size() < limit)
-        take(nullptr, 0);  // what the resampler still holds
-    if (samples.size() > limit)
-        samples.resize(limit);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    swr_free(&resampler);
-    avcodec_free_context(&codec);
-    input.Close();
-    if (samples.empty()) {
-        error = "the sound stream holds nothing";
+
+    // Decodes until some converted samples are pending; false once the sound has ended.
+    bool Refill()
+    {
+        while (!ended) {
+            int rc = avcodec_receive_frame(codec, frame);
+            if (rc == 0) {
+                Convert(const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+                av_frame_unref(frame);
+                if (!pending.empty())
+                    return true;
+                continue;
+            }
+            if (rc != AVERROR(EAGAIN) || drained) {
+                Convert(nullptr, 0);  // the resampler's last samples
+                ended = true;
+                return !pending.empty();
+            }
+            if (av_read_frame(input.format, packet) < 0) {
+                drained = true;
+                avcodec_send_packet(codec, nullptr);  // flush what the decoder holds
+                continue;
+            }
+            if (packet->stream_index == stream)
+                avcodec_send_packet(codec, packet);  // a damaged packet is skipped
+            av_packet_unref(packet);
+        }
         return false;
     }
+};
+
+MovieSoundDecoder::MovieSoundDecoder(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+MovieSoundDecoder::~MovieSoundDecoder() = default;
+
+std::unique_ptr<MovieSoundDecoder> MovieSoundDecoder::Open(MovieSource source, int32_t rate, std::string& error)
+{
+    if (rate < 8000 || rate > 192000) {
+        error = "unusable output rate " + std::to_string(rate);
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    if (!impl->input.Open(std::move(source), error))
+        return nullptr;
+    impl->codec = movie::OpenDecoder(impl->input.format, AVMEDIA_TYPE_AUDIO, impl->stream, error);
+    if (impl->codec == nullptr)
+        return nullptr;
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    const int rc = swr_alloc_set_opts2(&impl->resampler, &stereo, AV_SAMPLE_FMT_S16, rate, &impl->codec->ch_layout,
+                                       impl->codec->sample_fmt, impl->codec->sample_rate, 0, nullptr);
+    if (rc < 0 || swr_init(impl->resampler) < 0) {
+        error = "cannot convert the sound";
+        return nullptr;
+    }
+    impl->packet = av_packet_alloc();
+    impl->frame = av_frame_alloc();
+    if (impl->packet == nullptr || impl->frame == nullptr) {
+        error = "out of memory";
+        return nullptr;
+    }
+    impl->rate = rate;
+    return std::unique_ptr<MovieSoundDecoder>(new MovieSoundDecoder(std::move(impl)));
+}
+
+int32_t MovieSoundDecoder::Read(int16_t* out, int32_t frames)
+{
+    Impl& d = *impl_;
+    int32_t written = 0;
+    while (out != nullptr && written < frames) {
+        if (d.pendingAt >= d.pending.size() && !d.Refill())
+            break;
+        const size_t take = std::min((d.pending.size() - d.pendingAt) / 2, static_cast<size_t>(frames - written));
+        std::copy_n(d.pending.data() + d.pendingAt, take * 2, out + static_cast<ptrdiff_t>(written) * 2);
+        d.pendingAt += take * 2;
+        written += static_cast<int32_t>(take);
+    }
+    d.framesRead += written;
+    return written;
+}
+
+bool MovieSoundDecoder::Ended() const { return impl_->ended && impl_->pendingAt >= impl_->pending.size(); }
+
+bool MovieSoundDecoder::Rewind()
+{
+    Impl& d = *impl_;
+    if (!d.input.source.seek ||
+        av_seek_frame(d.input.format, d.stream, 0, AVSEEK_FLAG_BACKWARD) < 0)
+        return false;
+    avcodec_flush_buffers(d.codec);
+    swr_close(d.resampler);
+    if (swr_init(d.resampler) < 0)
+        return false;
+    d.pending.clear();
+    d.pendingAt = 0;
+    d.drained = false;
+    d.ended = false;
+    d.framesRead = 0;
     return true;
 }
+
+int64_t MovieSoundDecoder::FramesRead() const { return impl_->framesRead; }
+
+int64_t MovieSoundDecoder::StatedFrames() const
+{
+    const Impl& d = *impl_;
+    const AVStream* stream = d.input.format->streams[d.stream];
+    double seconds = -1;
+    if (stream->duration > 0 && stream->duration != AV_NOPTS_VALUE)
+        seconds = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
+    else if (d.input.format->duration > 0 && d.input.format->duration != AV_NOPTS_VALUE)
+        seconds = static_cast<double>(d.input.format->duration) / AV_TIME_BASE;
+    return seconds < 0 ? -1 : static_cast<int64_t>(seconds * d.rate);
+}
+
+int32_t MovieSoundDecoder::Rate() const { return impl_->rate; }
 
 }  // namespace os

@@ -56,11 +56,35 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Decodes the first sound stream whole as interleaved 16-bit stereo at `rate` Hz, at most
-// `maxSeconds` of it. False, with the reason, when there is no sound stream or it cannot be
-// decoded; a stream that fails part way keeps what was decoded before.
-bool DecodeMovieSound(MovieSource source, int32_t rate, int32_t maxSeconds, std::vector<int16_t>& samples,
-                      std::string& error);
+// A movie's first sound stream, decoded piece by piece as it is read, as interleaved 16-bit
+// stereo at the rate asked for: a long sound track costs only what has been read so far. Reads
+// happen on one thread at a time (the sound thread's refills).
+class MovieSoundDecoder {
+public:
+    // Opens the container and its sound stream; null, with the reason, for a file that is not a
+    // movie or has no sound stream it can decode and convert.
+    static std::unique_ptr<MovieSoundDecoder> Open(MovieSource source, int32_t rate, std::string& error);
+    ~MovieSoundDecoder();
+    MovieSoundDecoder(const MovieSoundDecoder&) = delete;
+    MovieSoundDecoder& operator=(const MovieSoundDecoder&) = delete;
+
+    // Up to `frames` stereo frames into `out`; fewer only once the sound has ended (or the file
+    // cannot be read any further), which Ended() then reports.
+    int32_t Read(int16_t* out, int32_t frames);
+    bool Ended() const;
+    // Back to the first sample; false when the source cannot seek.
+    bool Rewind();
+    // Frames handed out since the start (or the last Rewind).
+    int64_t FramesRead() const;
+    // The sound's length as the file states it, in frames at the output rate; -1 when unknown.
+    int64_t StatedFrames() const;
+    int32_t Rate() const;
+
+private:
+    struct Impl;
+    explicit MovieSoundDecoder(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
 
 // A movie to write: width x height at `fps`, each picture drawn by `draw` into B, G, R, A rows;
 // with sound, a tone of `toneHz` at 44100 Hz in stereo for the movie's length.

@@ -180,6 +180,8 @@ void ScriptEngine::DispatchCommand(int index, const int32_t* a)
         s.line = line;
         std::memset(s.page[line], 0, TGameState::kLineBytes);
         AppendToPage(std::string(static_cast<size_t>(column), ' '));
+        if (show)
+            h->Locate();
         return;
     }
     case 8:  // Wait

@@ -16,6 +16,9 @@ public:
     virtual void PutText(const char* /*piece*/, int32_t /*speed*/) {}
     virtual void NewLine(bool /*novel*/) {}
     virtual void NewPage() {}
+    // The writing position moved (Locate): the page and line are the game state's now; a move
+    // back has cleared the page.
+    virtual void Locate() {}
     virtual void SetNovelMode(bool /*on*/) {}
     virtual void KeyWait() {}
     virtual void Wait(int32_t /*ms*/) {}

@@ -56,7 +56,9 @@ public:
         return true;
     }
     void PlaySystemSound(int32_t index) override { systemSounds.push_back(index); }
+    void SetRainSound(int32_t sound) override { rainSounds.push_back(sound); }
     std::vector<std::string> voices;
+    std::vector<int32_t> rainSounds;
     std::vector<std::string> effects;
     std::vector<int32_t> systemSounds;
     bool voicePlaying = false;

@@ -219,13 +219,94 @@ TEST(AvgFlow, LoadedGameResumesAtItsLineAndAScriptErrorGoesBackToTheTitle)
     EXPECT_EQ(rig.unit->WaitState(), TAvgUnit::kKeyWait);
     EXPECT_EQ(rig.MesLine(0), "line two");
     EXPECT_TRUE(rig.unit->RunRequested());
-    // A state whose script and scene are missing cannot be continued.
+    // A state whose script and scene are missing cannot be continued: the player is told, and
+    // closing the notice goes back to the title.
     rig.host.state.scriptNumber = 77;
     rig.host.state.stamp = 5;
     std::strcpy(rig.host.state.sceneName, "nowhere");
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(rig.unit->ResumeGame());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("cannot be continued"), std::string::npos) << err;
+    EXPECT_NE(err.find("\"nowhere\" (script 77)"), std::string::npos) << err;
+    EXPECT_TRUE(rig.host.endedWith.empty()) << "not back to the title without a word";
+    ASSERT_EQ(rig.unit->DialogState(), 2);
+    EXPECT_EQ(rig.unit->Dialog().Message(), TDlgUnit::kLoadFailed);
+    EXPECT_EQ(rig.unit->Dialog().Layout(), TDlgUnit::kOneButton);
+    EXPECT_TRUE(rig.unit->RunRequested()) << "the notice is the adventure's screen until it is closed";
+    rig.Steps(TDlgUnit::kSteps);
+    rig.Step(Press(0));
+    rig.Steps(TDlgUnit::kSteps);
     ASSERT_FALSE(rig.host.endedWith.empty());
     EXPECT_EQ(rig.host.endedWith.back(), TAvgUnit::kScriptEnded);
+    EXPECT_FALSE(rig.unit->RunRequested());
+}
+
+// Lines the silent run passed were never shown: a jump that finds no choice leaves them unread,
+// so that skipping read text still stops at them.
+TEST(AvgFlow, AJumpThatFindsNoChoiceLeavesTheLinesItPassedUnread)
+{
+    AvgRig rig(R"(
+scene s1:
+    "line one"
+    "line two"
+    "line three"
+)");
+    ASSERT_TRUE(rig.unit->StartScene("s1"));
+    ASSERT_TRUE(rig.UntilWaiting());
+    const std::vector<uint8_t> before(rig.host.history.Data(), rig.host.history.Data() + rig.host.history.Used());
+    EXPECT_FALSE(rig.unit->RunScript());
+    const std::vector<uint8_t> after(rig.host.history.Data(), rig.host.history.Data() + rig.host.history.Used());
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(rig.MesLine(0), "line one");
+}
+
+// The silent run holds the game thread without frames: a close request must end it at once.
+TEST(AvgFlow, AJumpGivesWayAsSoonAsTheGameCloses)
+{
+    AvgRig rig(R"(
+scene s1:
+    "start"
+    while 1:
+        Wait 10
+)");
+    ASSERT_TRUE(rig.unit->StartScene("s1"));
+    ASSERT_TRUE(rig.UntilWaiting());
+    const auto before = Copy(rig.host.state);
+    int asked = 0;
+    EXPECT_FALSE(rig.unit->RunScript([&asked] { return ++asked >= 3; }));
+    EXPECT_EQ(asked, 3) << "the run ends when the close is first seen";
+    EXPECT_EQ(std::memcmp(&rig.host.state, before.get(), sizeof(TGameState)), 0);
+    EXPECT_EQ(rig.unit->WaitState(), TAvgUnit::kKeyWait);
+}
+
+const char* const kMapStory = R"(
+scene s1:
+    SetMap 1, 4
+    SetMap 1, 7
+    v1 = MapMove()
+    "went to {v1}"
+)";
+
+TEST(AvgFlow, ASaveOnTheMapGoesOnAtTheFirstDestinationWhenTheMapCannotBeShown)
+{
+    std::unique_ptr<TGameState> onMap;
+    {
+        AvgRig rig(kMapStory);
+        ASSERT_TRUE(rig.unit->StartScene("s1"));
+        rig.Steps(20);
+        ASSERT_EQ(rig.unit->WaitState(), TAvgUnit::kChoosingPlace);
+        onMap = Copy(rig.host.state);
+    }
+    AvgRig rig(kMapStory);
+    rig.unit->DropMap();
+    std::memcpy(&rig.host.state, onMap.get(), sizeof(TGameState));
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(rig.unit->ResumeGame());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("map"), std::string::npos) << err;
+    ASSERT_TRUE(rig.UntilWaiting(60)) << "the story waits for a click nothing offers";
+    EXPECT_EQ(rig.MesLine(0), "went to 4");
 }
 
 TEST(AvgFlow, TheJumpRunsToTheNextChoiceOrPutsTheStateBack)
@@ -299,6 +380,38 @@ TEST(AvgScreens, SaveAndConfigurationScreensOpenFromTheMenuAndALoadEndsTheRun)
     PlayTrace().Close();
     EXPECT_NE(trace.find("\"config\""), std::string::npos) << trace;
     EXPECT_NE(trace.find("\"save\""), std::string::npos) << trace;
+}
+
+TEST(AvgScreens, TheRainIsSilentWhileAMenuScreenIsUp)
+{
+    AvgRig rig(R"(
+scene s1:
+    SetWeather 2
+    SetRainPower 100
+    FadeBG 10, 0
+    "rain"
+)");
+    FakeScreen save, config;
+    rig.host.saveScreen = &save;
+    rig.host.configScreen = &config;
+    ASSERT_TRUE(rig.unit->StartScene("s1"));
+    ASSERT_TRUE(rig.UntilWaiting());
+    const int32_t rain = rig.host.state.rainSound;
+    ASSERT_GE(rain, 0);
+    ASSERT_FALSE(rig.audio->rainSounds.empty());
+    ASSERT_EQ(rig.audio->rainSounds.back(), rain);
+    for (FakeScreen* screen : {&config, &save}) {
+        SCOPED_TRACE(screen == &config ? "configuration" : "save");
+        rig.host.config.rightClickType = screen == &config ? 2 : 3;
+        rig.Step(Press(1));
+        ASSERT_EQ(screen->opens, 1);
+        EXPECT_EQ(rig.audio->rainSounds.back(), -1) << "the rain goes on under the screen";
+        rig.Steps(3);
+        EXPECT_EQ(rig.audio->rainSounds.back(), -1);
+        screen->callback(6);  // closed
+        rig.Steps(40);
+        EXPECT_EQ(rig.audio->rainSounds.back(), rain) << "the rain comes back with the story";
+    }
 }
 
 TEST(AvgScreens, TheJumpIsAskedForAndConfirmed)

@@ -297,6 +297,38 @@ scene s1:
     EXPECT_FALSE(rig.unit->SubWin().PlaceShown());
 }
 
+// Locate moves the writing position of the window as well as the game state's: forward, the text
+// goes on at the new line after its padding; back, the page starts again from the new position.
+TEST(AvgText, LocateMovesTheWindowsWritingPosition)
+{
+    AvgRig rig(R"(
+scene s1:
+    TextSpeed 0
+    Text "first"
+    NewLine
+    Text "second"
+    Locate 0, 3
+    Text "third"
+    KeyWait
+    Locate 2, 0
+    Text "back"
+    KeyWait
+)");
+    ASSERT_TRUE(rig.unit->StartScene("s1"));
+    ASSERT_TRUE(rig.UntilWaiting());
+    EXPECT_EQ(rig.MesLine(0), "first");
+    EXPECT_EQ(rig.MesLine(1), "second");
+    EXPECT_EQ(rig.MesLine(2), "");
+    EXPECT_EQ(rig.MesLine(3), "third");
+    rig.Click();
+    ASSERT_TRUE(rig.UntilWaiting());
+    EXPECT_EQ(rig.MesLine(0), "  back");
+    for (int line = 1; line < 4; ++line)
+        EXPECT_EQ(rig.MesLine(line), "") << "line " << line << " keeps text from before the move back";
+    // The window matches what a load would redraw from the game state.
+    EXPECT_EQ(rig.unit->SubWin().MesText().Line(), rig.host.state.line);
+}
+
 TEST(AvgText, AWaitInTheScriptCountsFrames)
 {
     AvgRig rig(R"(

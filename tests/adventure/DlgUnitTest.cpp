@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -135,6 +136,49 @@ TEST(DlgUnit, MouseAnswers)
         rig.Frames(TDlgUnit::kSteps);
         ASSERT_TRUE(rig.answer.has_value());
         EXPECT_TRUE(*rig.answer);
+    }
+}
+
+// Every answer by OK or a click on either button sounds the OK sound, except for the overwrite
+// question, which answers silently; cancel always sounds the cancel sound.
+TEST(DlgUnit, AnswerSoundsAndTheSilentOverwriteQuestion)
+{
+    enum class How { kClickYes, kClickNo, kOk, kCancel };
+    struct Case {
+        int32_t message;
+        How how;
+        std::vector<int32_t> sounds;
+    };
+    const Case cases[] = {
+        {TDlgUnit::kOverwrite, How::kClickYes, {}}, {TDlgUnit::kOverwrite, How::kClickNo, {}},
+        {TDlgUnit::kOverwrite, How::kOk, {}},       {TDlgUnit::kOverwrite, How::kCancel, {8}},
+        {TDlgUnit::kTitle, How::kClickYes, {4}},    {TDlgUnit::kTitle, How::kClickNo, {4}},
+        {TDlgUnit::kTitle, How::kOk, {4}},          {TDlgUnit::kTitle, How::kCancel, {8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "message " << c.message << ", way " << static_cast<int>(c.how));
+        DlgRig rig;
+        std::vector<int32_t> sounds;
+        rig.dlg.SetSoundPlayer([&sounds](int32_t index) { sounds.push_back(index); });
+        rig.dlg.Panel("DlgFrame")->SetSize(528, 185);
+        rig.dlg.Panel("DlgYes")->SetSize(160, 48);
+        rig.dlg.Panel("DlgNo")->SetSize(160, 48);
+        rig.Open(TDlgUnit::kTwoButtons, c.message);
+        rig.Frames(TDlgUnit::kSteps);
+        if (c.how == How::kClickYes || c.how == How::kClickNo) {
+            int32_t x = 5, y = 5;
+            rig.dlg.Panel(c.how == How::kClickYes ? "DlgYes" : "DlgNo")->LocalToScreen(x, y);
+            rig.host.root.MouseMove(0, x, y);
+            sounds.clear();  // the highlight's move sound
+            rig.host.root.MouseDown(0, 0, x, y);
+            rig.host.root.MouseUp(0, 0, x, y);
+        } else {
+            rig.dlg.KeysProc(Press(c.how == How::kOk ? 0 : 1));
+        }
+        rig.Frames(TDlgUnit::kSteps);
+        ASSERT_TRUE(rig.answer.has_value());
+        EXPECT_EQ(*rig.answer, c.how == How::kClickYes);
+        EXPECT_EQ(sounds, c.sounds);
     }
 }
 

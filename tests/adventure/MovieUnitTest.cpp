@@ -331,25 +331,72 @@ TEST_F(MovieFixture, FramesOf1062RowsShowTheirMiddle)
     }
 }
 
-TEST_F(MovieFixture, SoundIsDecodedWholeAtTheDeviceRate)
+TEST_F(MovieFixture, TheSoundDecodesPieceByPieceAtTheAskedRate)
 {
     WriteMovie("tone.wmv", 30, 30, true);
     WriteMovie("quiet.wmv", 30, 30, false);
-    std::vector<int16_t> samples;
     std::string error;
-    ASSERT_TRUE(os::DecodeMovieSound(os::FileMovieSource(folder_->File("tone.wmv")), 48000, 60, samples, error))
-        << error;
+    auto decoder = os::MovieSoundDecoder::Open(os::FileMovieSource(folder_->File("tone.wmv")), 48000, error);
+    ASSERT_NE(decoder, nullptr) << error;
+    EXPECT_EQ(decoder->FramesRead(), 0) << "opening decodes nothing";
+    EXPECT_NEAR(static_cast<double>(decoder->StatedFrames()), 48000.0, 48000.0 * 0.1);
+    // Read in small pieces: each read gives what was asked until the end.
+    std::vector<int16_t> samples;
+    std::vector<int16_t> piece(2 * 1000);
+    int32_t got = 0;
+    while ((got = decoder->Read(piece.data(), 1000)) == 1000)
+        samples.insert(samples.end(), piece.begin(), piece.end());
+    samples.insert(samples.end(), piece.begin(), piece.begin() + 2 * got);
+    EXPECT_TRUE(decoder->Ended());
+    EXPECT_EQ(decoder->Read(piece.data(), 1000), 0);
     EXPECT_NEAR(static_cast<double>(samples.size()) / 2, 48000.0, 48000.0 * 0.1) << "one second of stereo";
     int16_t peak = 0;
-    for (int16_t s : samples)
-        peak = std::max<int16_t>(peak, s);
+    for (int16_t v : samples)
+        peak = std::max<int16_t>(peak, v);
     EXPECT_GT(peak, 4000) << "the tone is heard";
-    EXPECT_FALSE(os::DecodeMovieSound(os::FileMovieSource(folder_->File("quiet.wmv")), 48000, 60, samples, error));
-    EXPECT_TRUE(os::DecodeMovieSound(os::FileMovieSource(folder_->File("tone.wmv")), 48000, 0, samples, error) ||
-                samples.empty());
+    // From the start again, the same samples.
+    ASSERT_TRUE(decoder->Rewind());
+    std::vector<int16_t> again(samples.size());
+    EXPECT_EQ(decoder->Read(again.data(), static_cast<int32_t>(again.size() / 2)), static_cast<int32_t>(again.size() / 2));
+    EXPECT_EQ(again, samples);
+
+    EXPECT_EQ(os::MovieSoundDecoder::Open(os::FileMovieSource(folder_->File("quiet.wmv")), 48000, error), nullptr);
+    EXPECT_EQ(os::MovieSoundDecoder::Open(os::FileMovieSource(folder_->File("tone.wmv")), 0, error), nullptr);
     // The movie plays without a sound device.
     auto unit = Opened("tone.wmv");
     EXPECT_FALSE(unit->Player().HasSound());
+}
+
+// Opening a long movie decodes none of its sound; playing decodes what the next seconds need,
+// and the rest follows as the sound is heard.
+TEST_F(MovieFixture, TheSoundIsDecodedAsItPlays)
+{
+    WriteMovie("long.wmv", 300, 30, true);  // ten seconds
+    TDSound sound;
+    OsAudioConfig config;
+    config.output = OsAudioOutput::Offline;
+    sound.SetOutput(config);
+    sound.sampleRate = 48000;
+    int window = 0;
+    sound.SetWindow(&window);
+    ASSERT_TRUE(sound.InitDevice());
+    host_.sound = &sound;
+    {
+        auto unit = Opened("long.wmv");
+        ASSERT_TRUE(unit->Player().HasSound());
+        EXPECT_EQ(unit->Player().SoundDecodedMs(), 0) << "opening decoded sound";
+        unit->Play();
+        const int64_t atStart = unit->Player().SoundDecodedMs();
+        EXPECT_GT(atStart, 0);
+        EXPECT_LE(atStart, 3000) << "playing decoded more than the first seconds";
+        ASSERT_TRUE(sound.PumpOffline(48000 * 4));  // four seconds heard
+        const int64_t later = unit->Player().SoundDecodedMs();
+        EXPECT_GE(later, atStart + 3000);
+        EXPECT_LE(later, 8000);
+        unit->StopMovie();
+        unit->Close();
+    }
+    sound.ShutdownDevice();
 }
 
 TEST_F(MovieFixture, TheSoundPlaysWithThePicturesAndStopsWithThem)

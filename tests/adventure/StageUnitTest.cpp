@@ -298,15 +298,115 @@ TEST_F(StageUnitTest, WhiteFlashGoesToWhiteAndBack)
     EXPECT_EQ(Shown(3, 3), kRed);
 }
 
-TEST(StageUnitStart, NeedsTheSnowPictureAndItsSources)
+TEST(StageUnitStart, NeedsItsSources)
 {
-    stage_test::Folder empty;
-    auto files = empty.Mount();
     TestUnitHost host;
     TStageUnit stage(host);
-    EXPECT_FALSE(stage.Start(files.get(), empty.Mount(), empty.Mount()));
     EXPECT_FALSE(stage.Start(nullptr));
     EXPECT_FALSE(stage.ApplyStage(3));
+}
+
+// Without "Snow.bmp" only the flakes are missing: the stage starts and shows its scenes, and
+// the picture is named on stderr once however often the stage is made again.
+TEST(StageUnitStart, AMissingSnowPictureCostsOnlyTheFlakes)
+{
+    stage_test::Folder game, bg;
+    bg.Png("bg010.png", 1280, 720, kRed);
+    auto files = game.Mount();
+    TestUnitHost host;
+    TStageUnit::ForgetReportedPictures();
+    testing::internal::CaptureStderr();
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        TStageUnit stage(host);
+        ASSERT_TRUE(stage.Start(files.get(), bg.Mount(), game.Mount()));
+        TStageDescription& d = stage.Description();
+        d.targetBG = 10;
+        d.weatherExtra = 3;  // snow by day
+        stage.ApplyStage(0);
+        EXPECT_EQ(stage.Weather().Mode(), 2);
+        stage.Update(4, false);
+        LuImage picture;
+        picture.SetFormat(kLuFormatX888);
+        ASSERT_TRUE(picture.SetSize(1280, 720) && picture.Create());
+        ASSERT_TRUE(stage.ComposeScene(picture));
+        EXPECT_NE(Rgb(picture, 5, 5), 0u) << "the background is shown";
+        EXPECT_EQ(Rgb(picture, 640, 360), Rgb(picture, 5, 5));
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    const size_t first = err.find("Snow.bmp");
+    ASSERT_NE(first, std::string::npos) << err;
+    EXPECT_EQ(err.find("Snow.bmp", first + 1), std::string::npos) << "named more than once:\n" << err;
+}
+
+// Slide flags 0 to 3 move the characters; any other value makes them all leave.
+TEST_F(StageUnitTest, SlideFlagsOutsideTheMovesMakeEveryoneLeave)
+{
+    struct Case {
+        int32_t flag;
+        bool allLeave;
+    };
+    const Case cases[] = {{4, true}, {5, true}, {-1, true}, {2147483647, true}, {0, false}, {3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flag);
+        Show(10, 1, 2, -1);
+        TStageDescription& d = stage.Description();
+        d.slideFlag = c.flag;
+        const bool moved = stage.MoveStage();
+        if (c.allLeave) {
+            EXPECT_TRUE(moved) << "the characters leave";
+        }
+        stage.Update(1, true);
+        EXPECT_EQ(stage.ShownChar(0), c.allLeave ? -1 : 1);
+        EXPECT_EQ(stage.ShownChar(1), c.allLeave ? -1 : 2);
+        EXPECT_EQ(Shown(320, 360), c.allLeave ? kRed : 0xFFFF00u);
+        d.slideFlag = 0;
+    }
+}
+
+// A drop picture named by the form for the back weather layer is drawn along each streak (added
+// to the scene) instead of the plain lightening.
+TEST(StageUnitWeather, TheBackLayersDropPictureIsDrawnAlongTheStreaks)
+{
+    stage_test::Folder game, bg;
+    game.Bmp24("Snow.bmp", 44, 14, 0xFFFFFF);
+    game.Png("Drop.png", 4, 36, 0x0000C0);
+    bg.Png("bg010.png", 1280, 720, 0x000000);
+    bg.Png("bg014.png", 1280, 720, 0x000000);
+    auto files = game.Mount();
+    TestUnitHost host;
+    LuRandom random;
+    for (bool withPicture : {false, true}) {
+        SCOPED_TRACE(withPicture);
+        TStageUnit stage(host);
+        stage.SetRandom(&random);
+        if (withPicture)
+            stage.Panel("WeatherBack")->SetText(LuStrA("Drop.png"));
+        ASSERT_TRUE(stage.Start(files.get(), bg.Mount(), game.Mount()));
+        TStageDescription& d = stage.Description();
+        d.targetBG = 10, d.weatherExtra = 2, d.rainLevel = 4;  // rain behind the characters
+        stage.ApplyStage(0);
+        ASSERT_EQ(stage.Weather().Mode(), 5);
+        stage.Update(2, false);
+        LuImage picture;
+        picture.SetFormat(kLuFormatX888);
+        ASSERT_TRUE(picture.SetSize(1280, 720) && picture.Create());
+        ASSERT_TRUE(stage.ComposeScene(picture));
+        int32_t blue = 0, grey = 0;
+        for (int32_t y = 0; y < 720; y += 2)
+            for (int32_t x = 0; x < 1280; ++x) {
+                const uint32_t c = Rgb(picture, x, y);
+                blue += c == 0x0000C0u ? 1 : 0;
+                grey += c == 0x202020u ? 1 : 0;
+            }
+        if (withPicture) {
+            EXPECT_GT(blue, 0) << "the drop picture is not drawn";
+            EXPECT_EQ(grey, 0) << "plain streaks under the picture";
+        } else {
+            EXPECT_GT(grey, 0);
+            EXPECT_EQ(blue, 0);
+        }
+    }
 }
 
 TEST(StageDescriptionState, TakesTheScriptsRequest)

@@ -96,8 +96,10 @@ public:
     std::filesystem::path DataDir() const { return dir_ / "data"; }
     std::filesystem::path UserDir() const { return dir_ / "TALVEN" / "QLIntl"; }
 
-    // Starts the window and both game threads; false when any step failed.
-    bool Start()
+    // Starts the window and both game threads; false when any step failed. `start` carries the
+    // launch options a test wants (a start scene, simulated time, a frame limit); the settings
+    // file is always the run's own.
+    bool Start(TWindowStart start = {})
     {
         platform_ = os::InitPlatform(true);
         if (!platform_)
@@ -105,7 +107,6 @@ public:
         app_.caption = kGameCaption;
         window_ = std::make_unique<os::AppWindow>();
         wnd_ = std::make_unique<CGameWnd>(*window_, app_);
-        TWindowStart start;
         start.iniPath = (UserDir() / "QL.ini").string();
         std::filesystem::create_directories(UserDir());
         if (!wnd_->Create(start) || !wnd_->StartUp())
