@@ -1,8 +1,6 @@
 #include "menus/TSaveMenu.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "engine/image/LuImage.h"
 #include "engine/ui/LuPanelLoad.h"
@@ -37,12 +35,6 @@ int32_t ScreenFormat() { return LuFormatForBytes(LuScreenBytesPerPixel()); }
 void DrawFrame(LuImage& image)
 {
     text_picture::Outline(image, 0, 0, image.Width(), image.Height(), kFrameRgb);
-}
-
-bool IsPlainFile(const std::string& path)
-{
-    std::error_code ec;
-    return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 }  // namespace
 
@@ -220,10 +212,9 @@ void TSaveMenu::ReadSlot(int32_t slot)
     record.picture = false;
     record.read = true;
     DropPicture(slot);
-    const TSaveFiles& files = host_.SaveFiles();
-    if (!IsPlainFile(files.SlotPath(slot + 1)))
+    const TSlotInfo info = host_.SaveFiles().PeekSlot(slot + 1);
+    if (!info.found)
         return;
-    const TSlotInfo info = files.PeekSlot(slot + 1);
     if (info.hasFileTime) {
         record.year = info.year;
         record.fileMonth = info.fileMonth;

@@ -254,6 +254,39 @@ TEST_F(SaveMenuTest, OverwriteAsksAndNoKeepsTheFile)
     EXPECT_NE(ReadBytes(SlotFile(3)), before);
 }
 
+// A slot file whose name was written in other letters (copied from another machine, or renamed by
+// hand) is the slot's file for loading and saving, so the list shows it and asks before replacing it.
+TEST_F(SaveMenuTest, ASlotFileNamedInOtherLettersIsListedAndNotOverwrittenUnasked)
+{
+    Played(0);
+    ASSERT_TRUE(rig.host.saveFiles.SaveSlot(3, rig.host.state, rig.host.sceneStart));
+    const std::filesystem::path renamed = SlotFile(3).parent_path() / "qlcn03.SAV";
+    std::filesystem::rename(SlotFile(3), renamed);
+    const Bytes before = ReadBytes(renamed);
+    AnsweringConfirm no(false);
+    menu->SetConfirm(&no);
+    Played(2);
+    menu->Open(TSaveMenu::kSaveMode);
+    EXPECT_TRUE(menu->Slot(2).exists);
+    EXPECT_EQ(menu->SaveInfo(2)->Text().Str(), " 3  3/14 21:05");
+    EXPECT_TRUE(menu->FileInfo(2)->IsVisible());
+    ClickSlot(2);
+    rig.ClickPanel(*menu->ActionButton());
+    EXPECT_EQ(no.asked, std::vector<int32_t>{TMenuConfirm::kOverwrite});
+    EXPECT_TRUE(results.empty());
+    EXPECT_EQ(ReadBytes(renamed), before);
+    menu->Close();
+
+    // The load list offers it too, and loading it restores the game it holds.
+    menu->SetConfirm(nullptr);
+    menu->Open(TSaveMenu::kLoadMode);
+    ClickSlot(2);
+    ASSERT_EQ(menu->SelectedSlot(), 2);
+    rig.ClickPanel(*menu->ActionButton());
+    EXPECT_EQ(results, std::vector<int32_t>{TSaveMenu::kDone});
+    EXPECT_EQ(rig.host.state.month, 3);
+}
+
 TEST_F(SaveMenuTest, TruncatedSlotShowsEmptyAndIsNeverOverwrittenUnasked)
 {
     Played(0);
