@@ -196,8 +196,17 @@ bool TSongSelectMenu::Prepare()
     chosenTag_.clear();
     index_ = 0;
     const bool any = !songs_.empty();
-    for (LuStdButton* button : {back_.get(), next_.get(), play_.get()})
+    for (LuStdButton* button : {back_.get(), next_.get(), play_.get()}) {
         button->SetEnabled(any);
+        if (any)
+            button->Show();
+        else
+            button->Hide();
+    }
+    if (any)
+        info_->Show();
+    else
+        info_->Hide();
     noSongLines_.clear();
     if (!any) {
         ShowNoSongs();

@@ -43,6 +43,11 @@ public:
     // The difficulty the chosen song starts with (the configured one when it was chosen).
     int32_t ChosenRank() const { return chosenRank_; }
     LuStdPanel* TitlePanel() const { return title_.get(); }
+    LuStdPanel* InfoPanel() const { return info_.get(); }
+    LuStdButton* BackButton() const { return back_.get(); }
+    LuStdButton* NextButton() const { return next_.get(); }
+    LuStdButton* PlayButton() const { return play_.get(); }
+    LuStdButton* ExitButton() const { return exit_.get(); }
     // Whether the title panel shows the replacement (the tag) for a missing picture.
     bool TitleReplaced() const { return titleReplaced_; }
     // The lines the screen shows instead of a song when there is none to play (empty otherwise).

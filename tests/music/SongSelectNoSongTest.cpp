@@ -9,6 +9,7 @@
 
 #include "engine/image/LuImage.h"
 #include "engine/image/LuPixelFormat.h"
+#include "engine/ui/LuDisplayButton.h"
 #include "engine/ui/LuStdPanel.h"
 #include "music/TSongSelectMenu.h"
 #include "music/TextPicture.h"
@@ -48,6 +49,10 @@ TEST(SongSelectNoSong, TheScreenSaysSoAndOnlyTheWayOutWorks)
         EXPECT_GT(LitPixels(*title->Image()), 100) << "the words are drawn";
     }
 
+    EXPECT_FALSE(menu.InfoPanel()->IsVisible()) << "nothing to tell about";
+    for (LuStdButton* button : {menu.BackButton(), menu.NextButton(), menu.PlayButton()})
+        EXPECT_FALSE(button->IsVisible() || button->Enabled()) << "only the way out is offered";
+    EXPECT_TRUE(menu.ExitButton()->IsVisible());
     for (int32_t key : {0x25, 0x27, 0x0D, 0x20})   // left, right, Enter, space: nothing to step to or play
         host.root.KeyDown(key, 0);
     EXPECT_FALSE(host.unitDone);
