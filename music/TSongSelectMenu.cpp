@@ -223,7 +223,6 @@ void TSongSelectMenu::ShowNoSongs()
     ReleasePanelImage(*title_);
     ReleasePanelImage(*info_);
     titleReplaced_ = false;
-    CreatePanelImage(*info_, kInfoWidth, kInfoHeight, false);
     if (CreatePanelImage(*title_, kTitleWidth, kTitleHeight, false)) {
         LuBaseImage& picture = *title_->Image();
         text_picture::WriteCentred(picture, kTitleWidth / 2, kTitleHeight / 2 - kNoticeSize - 8, kNoSongLine,
@@ -233,7 +232,6 @@ void TSongSelectMenu::ShowNoSongs()
         title_->SetDrawMode(LuDrawMode::kCopy);
     }
     title_->InvalidateAll();
-    info_->InvalidateAll();
 }
 
 // The title picture, or the tag written on a blank picture when the song has none; the
