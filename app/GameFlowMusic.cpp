@@ -14,7 +14,6 @@
 #include "platform/TAchievements.h"
 #include "platform/TDInputUnit.h"
 #include "save/TGameState.h"
-#include "save/TSongList.h"
 #include "save/TSystemData.h"
 
 namespace {
@@ -107,15 +106,11 @@ TSongOutcome TGameThread::PlaySong(const std::string& tag, int32_t rankMode, int
     return outcome;
 }
 
-// A new best score made by hand is signed with a name and recorded.
+// A new best score made by hand is signed with a name, recorded and written to the system save
+// at once: music mode may go on for a long time before anything else writes it.
 void TGameThread::RecordBestScore(const std::string& tag, int32_t rank, const TSongOutcome& outcome)
 {
-    if (rank < 0 || rank > 2)
-        return;
-    TSystemData& data = Host().SystemData();
-    const int32_t slot = song_list::FindOrAdd(data, tag, false);
-    const int32_t best = slot >= 0 ? data.scores[rank][slot].score : 0;
-    if (outcome.score <= best)
+    if (!NameEntryIsNewBest(Host().SystemData(), rank, tag, outcome.score))
         return;
     std::string name;
     std::string why;
@@ -130,7 +125,8 @@ void TGameThread::RecordBestScore(const std::string& tag, int32_t rank, const TS
     ShowWithTransition(kMenuTransition, entry->UnitPanel());
     RunScreen(*entry, kStateMenu);
     name = entry->Name();
-    song_list::WriteScore(data, rank, tag, outcome.score, outcome.second, name);
+    if (!NameEntryKeepScore(Host(), rank, tag, outcome.score, outcome.second, name))
+        os::DebugOut("game flow: the best score of " + tag + " could not be kept");
 }
 
 // Music mode: songs chosen from the song select until the player leaves it.

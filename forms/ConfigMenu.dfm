@@ -633,8 +633,8 @@ object ConfigMenu: TConfigMenu
     AutoSize = False
     SizeX = 96
     SizeY = 40
-    OffsetX = 1046
-    OffsetY = 629
+    OffsetX = 1090
+    OffsetY = 676
     NumBlock = 4
     PatFocus = 1
     PatDown = 1

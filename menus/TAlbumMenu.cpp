@@ -19,8 +19,8 @@ constexpr int32_t kFadeLast = 39;
 constexpr int32_t kSoundExit = 13;
 constexpr int32_t kFirstPicture = 500;
 constexpr int32_t kLastPicture = 627;
-constexpr int32_t kGoodFlags[] = {52, 54, 56, 58, 59, 60};
-constexpr int32_t kBadFlags[] = {53, 55, 57};
+constexpr int32_t kGoodFlags[TAlbumMenu::kGoodEndings] = {52, 54, 56, 58, 59, 60};
+constexpr int32_t kBadFlags[TAlbumMenu::kBadEndings] = {53, 55, 57};
 
 int32_t ThumbX(int32_t i) { return 74 + 232 * (i % 5); }
 int32_t ThumbY(int32_t i) { return 104 + 137 * (i / 5); }
@@ -140,22 +140,27 @@ LuDisplayPanel* TAlbumMenu::UnitPanel() { return root_.get(); }
 void TAlbumMenu::Prepare()
 {
     picture_->Hide();
-    const TSystemData& system = host_.SystemData();
-    int32_t good = 0, bad = 0;
-    for (int32_t flag : kGoodFlags)
-        good += system.SysFlag(flag) ? 1 : 0;
-    for (int32_t flag : kBadFlags)
-        bad += system.SysFlag(flag) ? 1 : 0;
-    goodNum_->SetNumber(good);
-    goodMax_->SetNumber(6);
-    badNum_->SetNumber(bad);
-    badMax_->SetNumber(3);
+    const EndingCount endings = CountEndings(host_.SystemData());
+    goodNum_->SetNumber(endings.good);
+    goodMax_->SetNumber(kGoodEndings);
+    badNum_->SetNumber(endings.bad);
+    badMax_->SetNumber(kBadEndings);
     ReadTable();
     hasCurrent_.fill(false);
     hasPrevious_.fill(false);
     viewState_ = kBrowsing;
     page_ = -1;
     ShowPage(0);
+}
+
+TAlbumMenu::EndingCount TAlbumMenu::CountEndings(const TSystemData& system)
+{
+    EndingCount count;
+    for (int32_t flag : kGoodFlags)
+        count.good += system.SysFlag(flag) ? 1 : 0;
+    for (int32_t flag : kBadFlags)
+        count.bad += system.SysFlag(flag) ? 1 : 0;
+    return count;
 }
 
 // One row per album entry: the album number, then background numbers 500..627 of event pictures.

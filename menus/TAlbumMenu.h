@@ -18,6 +18,7 @@
 
 class LuImage;
 struct LuStdDrawParam;
+struct TSystemData;
 
 class TAlbumMenu : public TGameUnit {
 public:
@@ -28,6 +29,16 @@ public:
     enum View : int32_t { kBrowsing = 0, kOpening = 1, kViewing = 2, kClosing = 3 };
     // Frames of the cross-fade between the thumbnails and a picture (and between pictures).
     static constexpr int32_t kFadeFrames = 32;
+    // The endings reached, from the system flags the story sets when it shows one: good endings are
+    // flags 52, 54, 56, 58, 59 and 60 (60, the last, also opens the title's sound room), bad ones
+    // 53, 55 and 57. A story uses these flags for its endings and nothing else.
+    static constexpr int32_t kGoodEndings = 6;
+    static constexpr int32_t kBadEndings = 3;
+    struct EndingCount {
+        int32_t good = 0;
+        int32_t bad = 0;
+    };
+    static EndingCount CountEndings(const TSystemData& system);
 
     // dataFolder holds the event backgrounds ("EvBG.pak", or the folder "EvBG_Pak").
     TAlbumMenu(TUnitHost& host, std::string dataFolder);

@@ -63,7 +63,7 @@ inline constexpr Entry kEntries[] = {
     {"WordNormal", kButton, 2, 851, 435},    {"WordHiQuality", kButton, 8, 962, 435},
     {"WordOFF", kButton, 5, 1073, 435},
     {"AnimeON", kButton, 4, 891, 521},       {"AnimeOFF", kButton, 5, 997, 521},
-    {"BtnExit", kButton, 10, 1046, 629},
+    {"BtnExit", kButton, 10, 1090, 676},   // a row of its own at the foot: beside choices it reads as one
 };
 
 // The controls of one value: slider, arrows and number (null: none).

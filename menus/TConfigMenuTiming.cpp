@@ -24,7 +24,8 @@ constexpr int32_t kChineseCodePage = 936;
 constexpr int32_t kLabelSize = 20;
 constexpr uint32_t kLabelColour = 0xE6E6EE;
 
-// Where the two rows stand: the offset under the animation row, the timestamps beside Close.
+// Where the two rows stand: the offset under the animation row, the timestamps under it (Close
+// has the row at the foot of the screen to itself).
 constexpr int32_t kOffsetRowY = 572, kStampsRowY = 629;
 constexpr int32_t kOffsetLabelRight = 870, kStampsLabelRight = 836;
 constexpr int32_t kLeftArrowX = 879, kValueX = 895, kValueWidth = 80, kRightArrowX = 977;

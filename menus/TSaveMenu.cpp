@@ -1,9 +1,8 @@
 #include "menus/TSaveMenu.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
+#include "engine/image/LuFont.h"
 #include "engine/image/LuImage.h"
 #include "engine/ui/LuPanelLoad.h"
 #include "game/host/Settings.h"
@@ -39,10 +38,28 @@ void DrawFrame(LuImage& image)
     text_picture::Outline(image, 0, 0, image.Width(), image.Height(), kFrameRgb);
 }
 
-bool IsPlainFile(const std::string& path)
+// The width of the space that pads a one-digit slot number ("%2d") in the line's font: a two-digit
+// number has no pad, so its line is moved right by this much to keep every number's first digit in
+// the column one-digit numbers start in (and inside the list). 0 when the font cannot be had.
+int32_t PadWidth(LuStdText& line)
 {
-    std::error_code ec;
-    return !path.empty() && std::filesystem::is_regular_file(path, ec);
+    LuFontDescription desc;
+    desc.charset = line.FontDesc().charset;
+    desc.faceName = line.FontDesc().faceName;
+    desc.height = line.AntiAlias() ? line.FontSize() * 2 : line.FontSize();
+    desc.pitch = line.FontDesc().pitch;
+    desc.style = line.FontDesc().style;
+    desc.quality = line.FontDesc().quality;
+    LuFont font;
+    font.SetDescription(desc);
+    LuTextExtent extent;
+    if (!font.Begin(LuDrawTarget{}, 0))
+        return 0;
+    const bool measured = font.MeasureA(LuStrA(" "), &extent);
+    font.End();
+    if (!measured)
+        return 0;
+    return line.AntiAlias() ? extent.width / 2 : extent.width;
 }
 }  // namespace
 
@@ -55,6 +72,7 @@ TSaveMenu::TSaveMenu(TUnitHost& host) : TGameUnit(host, "SaveMenu"), topSlot_(g_
         rows_[r] = CreatePanel("SaveData" + n);
         saveInfo_[r] = CreateText("SaveInfo" + n);
         fileInfo_[r] = CreateText("FileInfo" + n);
+        saveInfoX_[r] = saveInfo_[r]->X();
     }
     upButton_ = CreateButton("UpButton");
     downButton_ = CreateButton("DownButton");
@@ -104,6 +122,7 @@ bool TSaveMenu::Initialize()
             text->Build();
         }
     }
+    numberPad_ = PadWidth(*saveInfo_[0]);
     root_->Listen(this, &TSaveMenu::SaveMenuMouseWheel);
     upButton_->Listen(this, &TSaveMenu::UpButtonClick);
     downButton_->Listen(this, &TSaveMenu::DownButtonClick);
@@ -220,10 +239,9 @@ void TSaveMenu::ReadSlot(int32_t slot)
     record.picture = false;
     record.read = true;
     DropPicture(slot);
-    const TSaveFiles& files = host_.SaveFiles();
-    if (!IsPlainFile(files.SlotPath(slot + 1)))
+    const TSlotInfo info = host_.SaveFiles().PeekSlot(slot + 1);
+    if (!info.found)
         return;
-    const TSlotInfo info = files.PeekSlot(slot + 1);
     if (info.hasFileTime) {
         record.year = info.year;
         record.fileMonth = info.fileMonth;
@@ -321,6 +339,7 @@ void TSaveMenu::ShowRow(int32_t row)
     if (!slots_[slot].read)
         ReadSlot(slot);
     const SlotRecord& r = slots_[slot];
+    saveInfo_[row]->SetPosition(saveInfoX_[row] + (slot + 1 >= 10 ? numberPad_ : 0), saveInfo_[row]->Y());
     if (r.exists) {
         saveInfo_[row]->SetText(LuStrA::Formatted("%2d %2d/%2d %2d:%02d", slot + 1, r.month, r.day, r.hour, r.minute));
         fileInfo_[row]->SetText(

@@ -88,6 +88,8 @@ public:
     LuStdPanel* Row(int32_t row) const { return rows_.at(row).get(); }
     LuStdText* SaveInfo(int32_t row) const { return saveInfo_.at(row).get(); }
     LuStdText* FileInfo(int32_t row) const { return fileInfo_.at(row).get(); }
+    // How far right of its place in the form a row's first line moves when its number has two digits.
+    int32_t NumberPad() const { return numberPad_; }
     LuStdPanel* Thumbnail(int32_t row) const { return thumbs_.at(row).get(); }
     LuStdButton* ActionButton() const;
     LuStdButton* CloseButton() const { return closeButton_.get(); }
@@ -129,6 +131,10 @@ private:
     std::unique_ptr<LuStdPanel> light_;
     std::array<std::unique_ptr<LuStdPanel>, kRows> rows_;
     std::array<std::unique_ptr<LuStdText>, kRows> saveInfo_;
+    // Where each row's first line stands in the form, and how far a line with a two-digit slot
+    // number is moved right so the number stays in the column of the one-digit ones.
+    std::array<int32_t, kRows> saveInfoX_{};
+    int32_t numberPad_ = 0;
     std::array<std::unique_ptr<LuStdText>, kRows> fileInfo_;
     std::array<std::unique_ptr<LuStdPanel>, kRows> thumbs_;
     std::unique_ptr<LuStdButton> upButton_;

@@ -14,8 +14,6 @@ constexpr int32_t kSoundOk = 12;
 constexpr int32_t kSoundCancel = 1;
 constexpr int32_t kSoundMove = 5;
 constexpr int32_t kSoundEnter = 11;
-constexpr int32_t kFlagSoundRoom = 60;   // system flag: the sound room is unlocked
-constexpr int32_t kFlagSecondPage = 61;  // system flag: the second starting scene is offered
 constexpr int32_t kDirUp = 0;
 constexpr int32_t kDirDown = 4;
 }  // namespace
@@ -107,7 +105,7 @@ LuStdButton* TTitleMenu::SideButton(int32_t side) const
 void TTitleMenu::PreparePage()
 {
     highlight_ = -1;
-    if (host_.SystemData().SysFlag(kFlagSoundRoom))
+    if (host_.SystemData().SysFlag(kSoundRoomFlag))
         buttons_[3]->Show();
     else
         buttons_[3]->Hide();
@@ -149,7 +147,7 @@ void TTitleMenu::ChooseMain(int32_t tag)
     switch (tag) {
     case 0:
         menu_parts::PlaySound(host_, kSoundOk);
-        if (host_.SystemData().SysFlag(kFlagSecondPage)) {
+        if (host_.SystemData().SysFlag(kSecondPageFlag)) {
             sideHighlight_ = -1;
             host_.EndUnit(kSecondPage);
         } else {

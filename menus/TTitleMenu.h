@@ -31,6 +31,9 @@ public:
         kQuit = 10,
     };
     static constexpr int32_t kButtonCount = 8;
+    // System flags: the sound room button is shown, and "new game" opens the second page.
+    static constexpr int32_t kSoundRoomFlag = 60;
+    static constexpr int32_t kSecondPageFlag = 61;
 
     explicit TTitleMenu(TUnitHost& host);
     ~TTitleMenu() override;

@@ -25,6 +25,13 @@ void PlaySystemSound(TUnitHost& host, int32_t index)
         audio->PlaySystemSound(index);
 }
 
+// Whether the song's record for the rank holds the score (the table may have had no room).
+bool IsRecorded(TSystemData& data, int32_t rank, std::string_view tag, int32_t score)
+{
+    const int32_t slot = song_list::FindOrAdd(data, tag, false);
+    return slot >= 0 && data.scores[rank][slot].score == score;
+}
+
 int32_t CellX(int32_t cell) { return kGridX + kStepX * (cell % 8); }
 int32_t CellY(int32_t cell) { return kGridY + kStepY * (cell / 8); }
 }  // namespace
@@ -65,6 +72,7 @@ bool TNameEntryMenu::Initialize()
     }
     root_->Listen(this, &TNameEntryMenu::RootKeyDown);
     root_->Listen(this, &TNameEntryMenu::RootKeyPress);
+    root_->Listen<TNameEntryMenu, LuEvent>(LuEventType::kShown, this, &TNameEntryMenu::RootShown);
     if (files != nullptr) {
         CreateImageFromFile("NameAlphabet.png", *files, strip_, stripMask_);
         for (LuStdPanel* panel : {root_.get(), static_cast<LuStdPanel*>(frame_.get()),
@@ -268,6 +276,13 @@ void TNameEntryMenu::RootKeyDown(LuKeyDownEvent* event, bool* /*handled*/) { Key
 
 void TNameEntryMenu::RootKeyPress(LuKeyPressEvent* event, bool* /*handled*/) { KeyPress(event->character); }
 
+// The screen comes up with the pointer (and so the frame and the preview) on the first key, "A".
+void TNameEntryMenu::RootShown(LuEvent* event, bool* /*handled*/)
+{
+    if (event->target == root_.get())
+        PointAt(0);
+}
+
 // ---- the best-score table ----
 
 int32_t NameEntryBestScore(const TSystemData& data, int32_t rank, std::string_view tag)
@@ -289,6 +304,15 @@ bool NameEntryRecord(TSystemData& data, int32_t rank, std::string_view tag, int3
     if (rank < 0 || rank > 2)
         return false;
     song_list::WriteScore(data, rank, tag, score, checkWord, name, tick);
-    const int32_t slot = song_list::FindOrAdd(data, tag, false);
-    return slot >= 0 && data.scores[rank][slot].score == score;
+    return IsRecorded(data, rank, tag, score);
+}
+
+bool NameEntryKeepScore(TUnitHost& host, int32_t rank, std::string_view tag, int32_t score, int32_t checkWord,
+                        std::string_view name)
+{
+    if (rank < 0 || rank > 2)
+        return false;
+    TSystemData& data = host.SystemData();
+    song_list::WriteScore(data, rank, tag, score, checkWord, name);
+    return IsRecorded(data, rank, tag, score) && host.WriteSystemSave();
 }

@@ -66,6 +66,7 @@ private:
     void CellMouseEnter(LuMouseEnterEvent* event, bool* handled);
     void RootKeyDown(LuKeyDownEvent* event, bool* handled);
     void RootKeyPress(LuKeyPressEvent* event, bool* handled);
+    void RootShown(LuEvent* event, bool* handled);
 
     std::unique_ptr<LuStdPanel> root_;
     std::unique_ptr<LuStdButton> frame_;
@@ -88,3 +89,8 @@ bool NameEntryIsNewBest(const TSystemData& data, int32_t rank, std::string_view 
 // not 0..2 or the table has no room for another song.
 bool NameEntryRecord(TSystemData& data, int32_t rank, std::string_view tag, int32_t score, int32_t checkWord,
                      std::string_view name, uint32_t tick);
+// Records the score as NameEntryRecord does (the tick from the millisecond clock) in the host's
+// system data and writes the system save at once, so a new best is kept even when the game does
+// not end normally afterwards. False when nothing was recorded or the save could not be written.
+bool NameEntryKeepScore(TUnitHost& host, int32_t rank, std::string_view tag, int32_t score, int32_t checkWord,
+                        std::string_view name);

@@ -15,11 +15,17 @@
 #include "game/audio/GameAudio.h"
 #include "game/host/Settings.h"
 #include "music/SongFolder.h"
+#include "music/TextPicture.h"
 #include "save/TSystemData.h"
 
 namespace {
 constexpr int32_t kVkReturn = 0x0D, kVkEscape = 0x1B, kVkSpace = 0x20, kVkLeft = 0x25, kVkRight = 0x27;
 enum Tag : int32_t { kBackTag = 1, kNextTag, kPlayTag, kExitTag };
+constexpr int32_t kTitleWidth = 528, kTitleHeight = 216, kInfoWidth = 400, kInfoHeight = 294;
+constexpr const char* kNoSongLine = "没有可以演奏的乐曲";
+constexpr const char* kLeaveLine = "按 Esc 键返回";
+constexpr int32_t kNoticeSize = 36;
+constexpr uint32_t kNoticeRgb = 0xFFFFFF;
 
 void PlaySystemSound(TUnitHost& host, int32_t index)
 {
@@ -189,10 +195,43 @@ bool TSongSelectMenu::Prepare()
     BuildSongList();
     chosenTag_.clear();
     index_ = 0;
-    if (songs_.empty())
+    const bool any = !songs_.empty();
+    for (LuStdButton* button : {back_.get(), next_.get(), play_.get()}) {
+        button->SetEnabled(any);
+        if (any)
+            button->Show();
+        else
+            button->Hide();
+    }
+    if (any)
+        info_->Show();
+    else
+        info_->Hide();
+    noSongLines_.clear();
+    if (!any) {
+        ShowNoSongs();
         return false;
+    }
     ShowSong(0);
     return true;
+}
+
+// Where the song's title would be: why there is nothing to choose, and how to leave.
+void TSongSelectMenu::ShowNoSongs()
+{
+    noSongLines_ = {kNoSongLine, kLeaveLine};
+    ReleasePanelImage(*title_);
+    ReleasePanelImage(*info_);
+    titleReplaced_ = false;
+    if (CreatePanelImage(*title_, kTitleWidth, kTitleHeight, false)) {
+        LuBaseImage& picture = *title_->Image();
+        text_picture::WriteCentred(picture, kTitleWidth / 2, kTitleHeight / 2 - kNoticeSize - 8, kNoSongLine,
+                                   kNoticeSize, kNoticeRgb);
+        text_picture::WriteCentred(picture, kTitleWidth / 2, kTitleHeight / 2 + 8, kLeaveLine, kNoticeSize * 3 / 4,
+                                   kNoticeRgb);
+        title_->SetDrawMode(LuDrawMode::kCopy);
+    }
+    title_->InvalidateAll();
 }
 
 // The title picture, or the tag written on a blank picture when the song has none; the
@@ -208,7 +247,7 @@ bool TSongSelectMenu::ShowSong(int32_t index)
     const bool mounted = MountSongSource(chart, LuStrW::FromUtf8(songRoot_ + "/" + tag + "/Song"));
     titleReplaced_ = !(mounted && chart.Exists("songtitle_cn.png") && SetPanelImageFile(*title_, "songtitle_cn.png", chart));
     if (titleReplaced_) {
-        if (!CreatePanelImage(*title_, 528, 216, false))
+        if (!CreatePanelImage(*title_, kTitleWidth, kTitleHeight, false))
             return false;
         if (auto painter = LuMakeTextPainter()) {
             LuTextFontDesc desc;
@@ -223,7 +262,7 @@ bool TSongSelectMenu::ShowSong(int32_t index)
         title_->SetDrawMode(LuDrawMode::kCopy);
     }
     if (!(mounted && chart.Exists("songdata_cn.png") && SetPanelImageFile(*info_, "songdata_cn.png", chart)))
-        CreatePanelImage(*info_, 400, 294, false);
+        CreatePanelImage(*info_, kInfoWidth, kInfoHeight, false);
     title_->InvalidateAll();
     info_->InvalidateAll();
     return true;

@@ -27,7 +27,8 @@ public:
     LuDisplayPanel* UnitPanel() override;
     const char* TraceName() const override { return "songselect"; }
 
-    // Builds the song list; false when no song can be played.
+    // Builds the song list; false when no song can be played. The screen then says so where the
+    // title would stand and offers only the way out (BtnExit, Escape).
     bool Prepare();
     bool ShowSong(int32_t index);
     void Back();
@@ -42,8 +43,15 @@ public:
     // The difficulty the chosen song starts with (the configured one when it was chosen).
     int32_t ChosenRank() const { return chosenRank_; }
     LuStdPanel* TitlePanel() const { return title_.get(); }
+    LuStdPanel* InfoPanel() const { return info_.get(); }
+    LuStdButton* BackButton() const { return back_.get(); }
+    LuStdButton* NextButton() const { return next_.get(); }
+    LuStdButton* PlayButton() const { return play_.get(); }
+    LuStdButton* ExitButton() const { return exit_.get(); }
     // Whether the title panel shows the replacement (the tag) for a missing picture.
     bool TitleReplaced() const { return titleReplaced_; }
+    // The lines the screen shows instead of a song when there is none to play (empty otherwise).
+    const std::vector<std::string>& NoSongLines() const { return noSongLines_; }
 
     // The upper-cased value of the first NAME=VALUE item named so (":" separated), or "".
     static std::string FindAttribute(std::string_view attributes, std::string_view name);
@@ -53,6 +61,7 @@ public:
 private:
     bool IsValid(const std::string& tag, std::string* attributes) const;
     void BuildSongList();
+    void ShowNoSongs();
     void KeyDown(LuKeyDownEvent* event, bool* handled);
     void ButtonClick(LuMouseClickEvent* event, bool* handled);
 
@@ -60,6 +69,7 @@ private:
     std::unique_ptr<LuStdPanel> root_, title_, frame_, info_;
     std::unique_ptr<LuStdButton> back_, next_, play_, exit_;
     std::vector<std::string> songs_;
+    std::vector<std::string> noSongLines_;
     int32_t index_ = 0;
     std::string chosenTag_;
     int32_t chosenRank_ = 0;

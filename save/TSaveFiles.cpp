@@ -185,9 +185,13 @@ TSlotInfo TSaveFiles::PeekSlot(int32_t number) const
     TSlotInfo info;
     const std::string path = Resolved(SlotPath(number));
     std::vector<uint8_t> bytes;
-    if (ReadWholeFile(path, save_format::kSlotFileLimit, bytes) != ReadOutcome::kRead)
+    const ReadOutcome outcome = ReadWholeFile(path, save_format::kSlotFileLimit, bytes);
+    if (outcome == ReadOutcome::kMissing)
         return info;
+    info.found = true;
     ReadFileTime(path, info);
+    if (outcome != ReadOutcome::kRead)
+        return info;
     try {
         auto live = std::make_unique<TGameState>();
         auto sceneStart = std::make_unique<TGameState>();

@@ -14,6 +14,7 @@ class LuImage;
 
 // What the save/load menu shows for one slot.
 struct TSlotInfo {
+    bool found = false;             // a plain file is there under the slot's name, in any letter case
     bool exists = false;            // the file is there, decodes and passes validation
     TSlotKey key;                   // of the file's bytes, when it exists
     int32_t month = 0, day = 0, hour = 0, minute = 0;   // the stored game's calendar
@@ -60,7 +61,8 @@ public:
     // True when the file decoded and both blocks passed validation; only then are live and
     // sceneStart replaced.
     bool LoadSlot(int32_t number, TGameState& live, TGameState& sceneStart) const;
-    // Decodes a slot without applying it, for the save/load menu.
+    // Decodes a slot without applying it, for the save/load menu. The file is looked up the way
+    // LoadSlot and SaveSlot find it (any letter case), so what the menu shows is what they touch.
     TSlotInfo PeekSlot(int32_t number) const;
     // The picture beside a slot that PeekSlot found to exist, decoded into out in out's pixel
     // format. False (out not created) when there is none, or it is damaged or keyed to another file.

@@ -373,4 +373,23 @@ TEST(ConfigMenu, StartFailsWithoutItsSpriteSheet)
     EXPECT_FALSE(menu.Initialize());
 }
 
+// The close button stands in a row of its own: beside a row's choices it reads as one more of them.
+TEST_F(ConfigMenuTest, TheCloseButtonSharesNoRowWithAnotherControl)
+{
+    LuStdButton* close = menu->Choice("BtnExit");
+    ASSERT_NE(close, nullptr);
+    const int32_t top = close->Y(), bottom = close->Y() + close->Height();
+    ASSERT_GT(close->Height(), 0);
+    EXPECT_LE(bottom, 720);
+    const LuDisplayPanel& root = *menu->UnitPanel();
+    for (LuLayeredObject* child : root.children()) {
+        LuDisplayPanel* other = child->AsDisplayPanel();
+        if (other == nullptr || other == close || !other->IsVisible() || other->Height() <= 0)
+            continue;
+        const bool sharesRow = other->Y() < bottom && top < other->Y() + other->Height();
+        EXPECT_FALSE(sharesRow) << "a control at (" << other->X() << ", " << other->Y() << "), "
+                                << other->Width() << " x " << other->Height();
+    }
+}
+
 }  // namespace

@@ -10,7 +10,9 @@
 #include "MenuTestSupport.h"
 #include "engine/image/LuImage.h"
 #include "engine/image/LuPixelFormat.h"
+#include "engine/ui/LuFontTextPainter.h"
 #include "engine/ui/LuStdPanel.h"
+#include "engine/ui/LuStdText.h"
 #include "game/host/TPlayTrace.h"
 #include "menus/TMenuConfirm.h"
 #include "menus/TSaveMenu.h"
@@ -252,6 +254,86 @@ TEST_F(SaveMenuTest, OverwriteAsksAndNoKeepsTheFile)
     rig.ClickPanel(*menu->ActionButton());
     EXPECT_EQ(results, std::vector<int32_t>{TSaveMenu::kDone});
     EXPECT_NE(ReadBytes(SlotFile(3)), before);
+}
+
+// A slot file whose name was written in other letters (copied from another machine, or renamed by
+// hand) is the slot's file for loading and saving, so the list shows it and asks before replacing it.
+TEST_F(SaveMenuTest, ASlotFileNamedInOtherLettersIsListedAndNotOverwrittenUnasked)
+{
+    Played(0);
+    ASSERT_TRUE(rig.host.saveFiles.SaveSlot(3, rig.host.state, rig.host.sceneStart));
+    const std::filesystem::path renamed = SlotFile(3).parent_path() / "qlcn03.SAV";
+    std::filesystem::rename(SlotFile(3), renamed);
+    const Bytes before = ReadBytes(renamed);
+    AnsweringConfirm no(false);
+    menu->SetConfirm(&no);
+    Played(2);
+    menu->Open(TSaveMenu::kSaveMode);
+    EXPECT_TRUE(menu->Slot(2).exists);
+    EXPECT_EQ(menu->SaveInfo(2)->Text().Str(), " 3  3/14 21:05");
+    EXPECT_TRUE(menu->FileInfo(2)->IsVisible());
+    ClickSlot(2);
+    rig.ClickPanel(*menu->ActionButton());
+    EXPECT_EQ(no.asked, std::vector<int32_t>{TMenuConfirm::kOverwrite});
+    EXPECT_TRUE(results.empty());
+    EXPECT_EQ(ReadBytes(renamed), before);
+    menu->Close();
+
+    // The load list offers it too, and loading it restores the game it holds.
+    menu->SetConfirm(nullptr);
+    menu->Open(TSaveMenu::kLoadMode);
+    ClickSlot(2);
+    ASSERT_EQ(menu->SelectedSlot(), 2);
+    rig.ClickPanel(*menu->ActionButton());
+    EXPECT_EQ(results, std::vector<int32_t>{TSaveMenu::kDone});
+    EXPECT_EQ(rig.host.state.month, 3);
+}
+
+// The leftmost column of dark ink in the rectangle, -1 when there is none.
+int32_t FirstInkColumn(LuBaseImage& screen, int32_t left, int32_t top, int32_t width, int32_t height)
+{
+    for (int32_t x = left; x < left + width; ++x)
+        for (int32_t y = top; y < top + height; ++y)
+            if (RgbAt(screen, x, y) < 0x404040)
+                return x;
+    return -1;
+}
+
+// "10" begins in the column " 1" ... " 9" begin in, inside the list, and the one-digit rows stay put.
+TEST_F(SaveMenuTest, TwoDigitSlotNumbersStartInTheColumnOfTheOneDigitOnes)
+{
+    LuInstallFontTextPainter();
+    struct Uninstall {
+        ~Uninstall() { LuSetTextPainterFactory(nullptr); }
+    } uninstall;
+    menu.reset();
+    menu = std::make_unique<TSaveMenu>(rig.host);   // its text lines draw with the painter
+    ASSERT_TRUE(menu->Initialize());
+    menu->ScrollTo(0);
+    StagePicture paper(rig.host.root, 0xFFFFFF);
+    menu->Open(TSaveMenu::kLoadMode);
+    const int32_t formX = 0;
+    for (int32_t row = 0; row < 9; ++row)
+        EXPECT_EQ(menu->SaveInfo(row)->X(), formX) << "row " << row;
+    LuImage screen;
+    screen.SetFormat(kLuFormatX888);
+    ASSERT_TRUE(rig.host.CapturePicture(screen));
+    int32_t x = 0, y = 0;
+    menu->Row(0)->LocalToScreen(x, y);
+    const int32_t one = FirstInkColumn(screen, x, y, 120, 38);
+    if (one < 0)
+        GTEST_SKIP() << "no font draws the slot numbers here";
+    EXPECT_GT(menu->NumberPad(), 0);
+    int32_t x10 = 0, y10 = 0;
+    menu->Row(9)->LocalToScreen(x10, y10);
+    ASSERT_EQ(x10, x);
+    EXPECT_EQ(menu->SaveInfo(9)->Text().Str(), "10");
+    EXPECT_EQ(FirstInkColumn(screen, x10, y10, 120, 38), one) << "both begin with the digit 1";
+
+    // Scrolled by one row, "11" takes the last row and "2" the first.
+    menu->ScrollTo(1);
+    EXPECT_EQ(menu->SaveInfo(0)->X(), formX);
+    EXPECT_EQ(menu->SaveInfo(8)->X(), formX + menu->NumberPad());
 }
 
 TEST_F(SaveMenuTest, TruncatedSlotShowsEmptyAndIsNeverOverwrittenUnasked)

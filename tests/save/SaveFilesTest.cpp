@@ -168,6 +168,26 @@ TEST_F(SaveFiles, SlotRoundTripsBothBlocksAndThePeekShowsTheCalendar)
     EXPECT_EQ(info.fileMinute, local.tm_min);
 
     EXPECT_FALSE(files_.PeekSlot(8).exists);
+    EXPECT_FALSE(files_.PeekSlot(8).found);
+}
+
+// Peeking, loading and saving meet the same file whatever the case of its name's letters.
+TEST_F(SaveFiles, ASlotFileNamedInOtherLettersIsTheSlotForEveryOperation)
+{
+    auto live = PlayedState(0);
+    auto start = PlayedState(1);
+    ASSERT_TRUE(files_.SaveSlot(7, *live, *start));
+    std::filesystem::rename(folder_ / "QLCn07.sav", folder_ / "qlcn07.SAV");
+    const TSlotInfo info = files_.PeekSlot(7);
+    EXPECT_TRUE(info.found);
+    EXPECT_TRUE(info.exists);
+    EXPECT_EQ(info.month, 3);
+    auto loaded = PlayedState(4);
+    auto loadedStart = PlayedState(4);
+    ASSERT_TRUE(files_.LoadSlot(7, *loaded, *loadedStart));
+    EXPECT_TRUE(SameBlock(*live, *loaded));
+    ASSERT_TRUE(files_.SaveSlot(7, *PlayedState(2), *start));
+    EXPECT_EQ(folder_.Entries(), std::vector<std::string>{"qlcn07.SAV"}) << "written over, not beside it";
 }
 
 TEST_F(SaveFiles, FilesStartWithTheHeaderWorkedOutByHand)
@@ -358,7 +378,9 @@ TEST_F(SaveFiles, BrokenSlotFilesAreRefusedAndChangeNothing)
         EXPECT_FALSE(files_.LoadSlot(5, *live, *start)) << c.what;
         EXPECT_TRUE(SameBlock(*live, *sentinelLive)) << c.what;
         EXPECT_TRUE(SameBlock(*start, *sentinelStart)) << c.what;
-        EXPECT_FALSE(files_.PeekSlot(5).exists) << c.what;
+        const TSlotInfo peek = files_.PeekSlot(5);
+        EXPECT_TRUE(peek.found) << c.what;
+        EXPECT_FALSE(peek.exists) << c.what;
         EXPECT_FALSE(DecodeSlotSave(bytes.data(), bytes.size(), *live, *start)) << c.what;
         EXPECT_TRUE(SameBlock(*live, *sentinelLive)) << c.what;
     }
@@ -464,6 +486,7 @@ TEST_F(SaveFiles, MissingFilesAndFoldersInTheirPlaceLoadNothing)
     std::filesystem::create_directory(folder_ / "QLCn03.sav");
     EXPECT_FALSE(files_.LoadSlot(3, *live, *start));
     EXPECT_FALSE(files_.PeekSlot(3).exists);
+    EXPECT_FALSE(files_.PeekSlot(3).found) << "a folder is not a slot file";
     // Saving over a folder fails and leaves the folder.
     EXPECT_FALSE(files_.SaveSlot(3, *live, *start));
     EXPECT_TRUE(std::filesystem::is_directory(folder_ / "QLCn03.sav"));
