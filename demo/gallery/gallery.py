@@ -65,11 +65,35 @@ def run_play(program, game, out, play, homes, every):
     return None
 
 
+def wanted_plays(only, out):
+    """The plays asked for (all when `only` is empty) and every play they follow, except those a
+    run asked for with `only` already left in OUT/homes."""
+    by_name = {p.name: p for p in plays.PLAYS}
+    names = set(only or by_name)
+    for name in list(names):
+        while name in by_name and by_name[name].after:
+            name = by_name[name].after
+            if only and name not in only and (out / "homes" / name).is_dir():
+                break
+            names.add(name)
+    return [p for p in plays.PLAYS if p.name in names]
+
+
 def run_plays(program, game, out, every, only):
-    """Runs every play, those that follow another after it, two at a time; returns the errors."""
+    """Runs the plays side by side, each that follows another once that one has ended; returns
+    the errors."""
     (out / "frames").mkdir(parents=True, exist_ok=True)
     homes, errors, done = {}, [], set()
-    pending = [p for p in plays.PLAYS if not only or p.name in only or any(p.name == q.after for q in plays.PLAYS if q.name in only)]
+    pending = wanted_plays(only, out)
+    names = {p.name for p in pending}
+    for p in pending:
+        if p.after and p.after not in names:
+            if (out / "homes" / p.after).is_dir():
+                homes[p.after] = out / "homes" / p.after
+                done.add(p.after)
+            else:
+                errors.append("%s: follows %s, which is not a play" % (p.name, p.after))
+    pending = [p for p in pending if not p.after or p.after in done or p.after in names]
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, min(4, os.cpu_count() or 1))) as pool:
         running = {}
         while pending or running:
@@ -84,9 +108,6 @@ def run_plays(program, game, out, every, only):
                 if error:
                     errors.append(error)
                 done.add(play.name)
-            if not running and pending:
-                errors += ["%s: follows %s, which is not a play" % (p.name, p.after) for p in pending]
-                break
     return errors
 
 

@@ -134,10 +134,10 @@ PLAYS = [
     ], scene="a03"),
     # The encore route played by itself to the ending for all four: the ending's scene, the credits
     # and the logo. It leaves a per-user folder with the ending seen, for the plays after it.
-    Play("ending", 4500, ending_route(), [
-        Shot(2330, "ending-scene", "Ending: the last scene"),
-        Shot(2800, "ending-credits", "Ending: the credits"),
-        Shot(3600, "ending-logo", "Ending: the logo"),
+    Play("ending", 11000, ending_route(), [
+        Shot(2400, "ending-scene", "Ending: the scene"),
+        Shot(5200, "ending-credits", "Ending: the credits"),
+        Shot(10600, "ending-logo", "Ending: the logo"),
     ], scene="a05", settings=AUTO),
     # After the ending the title offers the second starting scene, the sound room and the songs.
     Play("title-second", 700, title_keys(1) + [(400, "key Escape")] +
