@@ -45,7 +45,8 @@ std::string MissingSystemSounds(const GameAudio& audio, LuFileSystem& files)
             continue;
         const std::string name = std::string(SystemSounds::Name(i)) + ".ogg";
         const bool listed = files.Exists(LuStrA(name));
-        list += (list.empty() ? "" : ", ") + name + (listed ? " (damaged: it is there but does not open)" : " (not found)");
+        list += (list.empty() ? "" : ", ") + name;
+        list += listed ? " (damaged: it is there but does not open)" : " (not found)";
     }
     if (missing > 3)
         list += " and " + std::to_string(missing - 3) + " more";

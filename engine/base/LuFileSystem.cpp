@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <stdexcept>
+#include <system_error>
 
 #include "engine/base/LuFileStream.h"
 #include "engine/base/LuNativePath.h"
@@ -80,7 +80,7 @@ std::string PackFileProblem(const std::string& nativePath)
     }
     LuWinFileStream file;
     if (!file.OpenNative(nativePath, LuWinFileStream::kRead))
-        return std::string("cannot be opened: ") + std::strerror(errno);
+        return "cannot be opened: " + std::error_code(errno, std::generic_category()).message();
     return {};
 }
 
