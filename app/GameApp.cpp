@@ -99,6 +99,9 @@ int RunWindow(TAppState& app, const TWindowStart& start, int32_t& finalMode)
             status = 1;
         wnd.Stop();
         wnd.FinalRelease();
+        // The game thread named the error that ended the game; the status tells it too.
+        if (wnd.EndedOnError())
+            status = 1;
         finalMode = wnd.WindowMode();
     }
     app.windowOpen.store(false);

@@ -89,7 +89,9 @@ void TGameThread::AdventureFlow(const std::string& scene, bool loaded)
         if (loaded) {
             avg.ResumeGame();
         } else if (!avg.StartScene(scene)) {
-            std::fprintf(stderr, "lucent: there is no scene \"%s\"; back to the title\n", scene.c_str());
+            const std::string why = avg.Engine() ? avg.Engine()->LastError() : std::string();
+            std::fprintf(stderr, "lucent: the scene \"%s\" cannot be started (%s); back to the title\n",
+                         scene.c_str(), why.empty() ? "the story is not loaded" : why.c_str());
             return;
         }
     }

@@ -59,6 +59,7 @@ void TGameThread::OverrideFlow(FlowOverride flow)
 void TGameThread::ScreenFailed(const char* what, const std::string& why)
 {
     std::fprintf(stderr, "lucent: the %s screen could not be started (%s); the game ends\n", what, why.c_str());
+    Wnd().NoteErrorEnd();
     Terminate();
     throw EGameEnd();
 }

@@ -269,8 +269,10 @@ void TCommonThread::Execute()
     } catch (const std::exception& e) {
         std::fprintf(stderr, "lucent: the game ended on an error: %s\n", e.what());
         os::DebugOut(std::string("game thread ended: ") + e.what());
+        wnd_.NoteErrorEnd();
     } catch (...) {
         std::fprintf(stderr, "lucent: the game ended on an unknown error\n");
+        wnd_.NoteErrorEnd();
     }
     Finish();
 }

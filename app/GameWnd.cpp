@@ -9,6 +9,7 @@
 #include "app/WaitThread.h"
 #include "engine/base/LuCpuInfo.h"
 #include "engine/base/LuFileSystem.h"
+#include "engine/base/LuNativePath.h"
 #include "engine/base/LuObjectRegistry.h"
 #include "engine/base/LuRandom.h"
 #include "engine/base/LuTimer.h"
@@ -23,6 +24,7 @@
 #include "os/OsPaths.h"
 #include "os/OsTimer.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -46,6 +48,33 @@ void ChangeToProgramDir()
     std::filesystem::current_path(os::ProgramDir(), ec);
     if (ec)
         os::DebugOut("cannot enter the program folder " + os::ProgramDir() + ": " + ec.message());
+}
+
+bool Exists(const std::string& name)
+{
+    return LuNativePathKind(LuNativePath(Wide(name))) != LuPathKind::kMissing;
+}
+
+// Mounts the archives (an empty pack2: one archive), or, when they cannot be used, the folders of
+// the same names. An archive that is there but cannot be used is named on stderr with the reason:
+// the folders stand in for it, and damaged data must not pass unnoticed. Answers where the files
+// now come from, for the messages of whatever later fails to find its file there.
+std::string MountArchivesOrFolders(LuFileSystem& files, const std::string& pack1, const std::string& pack2,
+                                   const std::string& folder1, const std::string& folder2)
+{
+    if (files.MountPacks(Wide(pack1), pack2.empty() ? LuStrW() : Wide(pack2))) {
+        os::DebugOut("resources: " + pack1 + (pack2.empty() ? "" : " and " + pack2));
+        return pack2.empty() ? pack1 : pack1 + " and " + pack2;
+    }
+    const std::string why = files.MountError();
+    files.MountFolders(Wide(folder1), folder2.empty() ? LuStrW() : Wide(folder2));
+    const std::string folders =
+        folder2.empty() ? "the folder " + folder1 : "the folders " + folder1 + " and " + folder2;
+    if (Exists(pack1) || (!pack2.empty() && Exists(pack2)))
+        std::fprintf(stderr, "lucent: %s; reading %s instead\n", why.c_str(), folders.c_str());
+    os::DebugOut("resources: " + folders);
+    const bool noFolder = !Exists(folder1) && (folder2.empty() || !Exists(folder2));
+    return folders + " (" + (noFolder ? "not there; " : "") + why + ")";
 }
 
 }  // namespace
@@ -90,8 +119,9 @@ bool CGameWnd::Create(const TWindowStart& start)
     return true;
 }
 
-void CGameWnd::StartupFailed(const char* text, const char* caption)
+void CGameWnd::StartupFailed(const char* text, const char* caption, const std::string& reason)
 {
+    std::fprintf(stderr, "lucent: start-up failed: %s\n", reason.c_str());
     os::ShowMessageBox(text, caption, os::MessageButtons::Ok);
     startupFailed_ = true;
     CloseRequest();
@@ -100,7 +130,7 @@ void CGameWnd::StartupFailed(const char* text, const char* caption)
 bool CGameWnd::StartUp()
 {
     if (!LuCpu().HasMmx()) {
-        StartupFailed("This CPU does not support MMX.", "Game Error");
+        StartupFailed("This CPU does not support MMX.", "Game Error", "the processor lacks MMX");
         return false;
     }
     try {
@@ -114,22 +144,7 @@ bool CGameWnd::StartUp()
         Globals().scriptFiles = scriptFiles_.get();
         Globals().bgmFiles = bgmFiles_.get();
 
-        // Resource sources: the archives when they are there, else the folders of the same name.
-        const std::string game = kGameName, script = kScriptName;
-        const std::string lang = kLanguageSuffix, pak = kPackExtension, folder = kFolderSuffix;
-        if (gameFiles_->MountPacks(Wide(game + pak), Wide(game + lang + pak))) {
-            os::DebugOut("game resources: " + game + pak + " and " + game + lang + pak);
-        } else {
-            gameFiles_->MountFolders(Wide(game + folder), Wide(game + lang + folder));
-            os::DebugOut("game resources: folders " + game + folder + " and " + game + lang + folder);
-        }
-        bgmFiles_->MountFolder(Wide("BGM"));
-        if (scriptFiles_->MountPack(Wide(script + lang + pak))) {
-            os::DebugOut("scripts: " + script + lang + pak);
-        } else {
-            scriptFiles_->MountFolder(Wide(script + lang + folder));
-            os::DebugOut("scripts: folder " + script + lang + folder);
-        }
+        MountResources();
 
         // The frame timer: 10 ms within the device's range (5 ms once the devices are up).
         timer_ = std::make_unique<LuTimer>();
@@ -165,11 +180,21 @@ bool CGameWnd::StartUp()
         for (uint32_t i = 0; i < advance; ++i)
             LuRandom::Global().Next();
     } catch (const std::exception& e) {
-        os::DebugOut(std::string("start-up: ") + e.what());
-        StartupFailed("Initialization failed.", "Game Error");
+        StartupFailed("Initialization failed.", "Game Error", e.what());
         return false;
     }
     return true;
+}
+
+// Resource sources: the archives when they can be used, else the folders of the same names.
+void CGameWnd::MountResources()
+{
+    const std::string game = kGameName, script = kScriptName;
+    const std::string lang = kLanguageSuffix, pak = kPackExtension, folder = kFolderSuffix;
+    gameSource_ = MountArchivesOrFolders(*gameFiles_, game + pak, game + lang + pak, game + folder,
+                                         game + lang + folder);
+    bgmFiles_->MountFolder(Wide("BGM"));
+    MountArchivesOrFolders(*scriptFiles_, script + lang + pak, "", script + lang + folder, "");
 }
 
 bool CGameWnd::StartDevicesAndThreads()
@@ -177,11 +202,12 @@ bool CGameWnd::StartDevicesAndThreads()
     if (startupFailed_)
         return false;
     if (!StartSoundDevice()) {
-        StartupFailed("It failed to initialize DirectSound.", "Error");
+        StartupFailed("It failed to initialize DirectSound.", "Error", "the sound device cannot be opened");
         return false;
     }
     if (!ShowDirect3D(modes_.windowMode) || !presentation_->Presenter().CreateResources(gameFiles_.get())) {
-        StartupFailed("It failed to initialize Direct3D.", "Error");
+        StartupFailed("It failed to initialize Direct3D.", "Error",
+                      "the graphics device or the textures of the picture cannot be made");
         return false;
     }
     presentation_->Presenter().Meter().Clear();
@@ -206,8 +232,7 @@ bool CGameWnd::StartDevicesAndThreads()
         gameThread_ = std::make_unique<TGameThread>(*this);
         Globals().gameThread = gameThread_.get();
     } catch (const std::exception& e) {
-        os::DebugOut(std::string("start-up: ") + e.what());
-        StartupFailed("Initialization failed.", "Game Error");
+        StartupFailed("Initialization failed.", "Game Error", e.what());
         return false;
     }
     waitThread_->Resume();

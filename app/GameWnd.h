@@ -76,6 +76,10 @@ public:
     void LoadOnGameStart();
     // What a normal end of the game writes: the system save and the game configuration.
     void SaveOnNormalEnd();
+    // The game thread ended the game on an error (after naming it on stderr): the process then
+    // ends with a status other than 0. Any thread.
+    void NoteErrorEnd() { endedOnError_.store(true); }
+    bool EndedOnError() const { return endedOnError_.load(); }
 
     // The frame step, run by the game thread while it waits and by the wait thread while loading.
     void FrameStep();
@@ -181,7 +185,9 @@ private:
     void AdvanceSimulatedClock(int32_t pulses);
     void EnterScriptedInput(int64_t frame);
     bool OnWaitThread() const;
-    void StartupFailed(const char* text, const char* caption);
+    // Shows the start-up message and names the reason on stderr.
+    void StartupFailed(const char* text, const char* caption, const std::string& reason);
+    void MountResources();
     void StopThreadsAndDevices();
     void CreateInputUnit();
     void CreateSoundDevice();
@@ -208,6 +214,9 @@ private:
     std::atomic<int32_t> fpsMode_{2};
     std::atomic<bool> renderingEnabled_{false};
     bool startupFailed_ = false;
+    std::atomic<bool> endedOnError_{false};
+    // Where the game resources come from (the archives, or the folders and why), for messages.
+    std::string gameSource_;
     bool showFps_ = false;
 
     TGameLocks locks_;

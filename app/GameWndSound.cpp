@@ -4,6 +4,7 @@
 
 #include "save/TSystemSave.h"
 #include "engine/image/LuFont.h"
+#include "engine/base/LuFileSystem.h"
 #include "engine/sound/TDSound.h"
 #include "game/audio/GameAudio.h"
 #include "os/OsDebug.h"
@@ -30,6 +31,26 @@ OsAudioConfig SoundOutput(bool fast)
     else if (os::IsHeadless() && std::getenv("LUCENT_AUDIO") == nullptr)
         config.output = OsAudioOutput::Silent;
     return config;
+}
+
+// The system sounds that did not open, with the reason of each (at most three named).
+std::string MissingSystemSounds(const GameAudio& audio, LuFileSystem& files)
+{
+    std::string list;
+    int32_t missing = 0;
+    for (int32_t i = 0; i < SystemSounds::kCount; ++i) {
+        if (audio.System().IsOpen(i))
+            continue;
+        if (++missing > 3)
+            continue;
+        const std::string name = std::string(SystemSounds::Name(i)) + ".ogg";
+        const bool listed = files.Exists(LuStrA(name));
+        list += (list.empty() ? "" : ", ") + name;
+        list += listed ? " (damaged: it is there but does not open)" : " (not found)";
+    }
+    if (missing > 3)
+        list += " and " + std::to_string(missing - 3) + " more";
+    return list;
 }
 
 std::unique_ptr<LuFont> MakeWindowFont(int32_t height)
@@ -72,8 +93,10 @@ void CGameWnd::OpenGameAudio()
         GameAudioSetup{sound_.get(), bgmFiles_.get(), gameFiles_.get(), audioLockRef_.get()});
     audio_->SetVolumes({windowSettings_.volumeSys, windowSettings_.volumeBgm, windowSettings_.volumeSe,
                         windowSettings_.volumeVoice, windowSettings_.volumeRear});
-    if (!audio_->OpenSystemSounds())
-        throw std::runtime_error("the system sounds cannot be opened");
+    if (!audio_->OpenSystemSounds()) {
+        throw std::runtime_error("the system sounds " + MissingSystemSounds(*audio_, *gameFiles_) +
+                                 " cannot be opened from " + gameSource_);
+    }
 }
 
 bool CGameWnd::StartSoundDevice()

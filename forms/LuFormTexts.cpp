@@ -36,7 +36,7 @@ bool ReadSmallFile(const std::filesystem::path& path, std::string& text) {
     return true;
 }
 
-bool FindOverride(std::string_view name, std::string& text) {
+bool FindOverride(std::string_view name, std::string& text, std::string* origin) {
     std::filesystem::path folder = LuFormOverrideFolder();
     if (folder.empty()) return false;
     std::error_code ec;
@@ -47,7 +47,10 @@ bool FindOverride(std::string_view name, std::string& text) {
         if (!EqualNoCase(p.extension().string(), ".dfm") || !EqualNoCase(p.stem().string(), name)) continue;
         std::error_code fileEc;
         if (!entry.is_regular_file(fileEc)) continue;
-        if (ReadSmallFile(p, text)) return true;
+        if (ReadSmallFile(p, text)) {
+            if (origin) *origin = p.string();
+            return true;
+        }
     }
     return false;
 }
@@ -76,6 +79,9 @@ std::filesystem::path LuFormOverrideFolder() {
     return g_overrideFolder;
 }
 
-bool LuFindFormText(std::string_view name, std::string& text) {
-    return FindOverride(name, text) || LuFindEmbeddedForm(name, text);
+bool LuFindFormText(std::string_view name, std::string& text, std::string* origin) {
+    if (FindOverride(name, text, origin)) return true;
+    if (!LuFindEmbeddedForm(name, text)) return false;
+    if (origin) *origin = std::string(name) + " (built in)";
+    return true;
 }

@@ -25,4 +25,6 @@ void LuSetFormOverrideFolder(const std::filesystem::path& folder);
 std::filesystem::path LuFormOverrideFolder();
 
 // The override file when there is one, else the embedded text; false when neither exists.
-bool LuFindFormText(std::string_view name, std::string& text);
+// origin, when given, receives where the text came from: the override file's path, or the
+// form's name followed by " (built in)".
+bool LuFindFormText(std::string_view name, std::string& text, std::string* origin = nullptr);

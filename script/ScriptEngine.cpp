@@ -31,7 +31,7 @@ ScriptEngine::ScriptEngine(ScriptSource& source, TGameState& state, TGameState& 
 void ScriptEngine::Fail(const std::string& message)
 {
     lastError_ = message;
-    throw EGameErr();
+    throw EGameErr(message);
 }
 
 void ScriptEngine::Init()
@@ -49,8 +49,10 @@ void ScriptEngine::Init()
 void ScriptEngine::ReadSceneTable()
 {
     auto file = source_.Load("Scene.tbl");
-    if (!file)
-        Fail("Scene.tbl: Error, Open File.");
+    if (!file) {
+        const std::string why = source_.WhyUnreadable("Scene.tbl");
+        Fail("Scene.tbl: Error, Open File." + (why.empty() ? std::string() : " (" + why + ")"));
+    }
     const std::vector<uint8_t>& bytes = *file;
     if (bytes.size() < static_cast<size_t>(kSceneHeaderSize) || std::memcmp(bytes.data(), kSceneMagic, 4) != 0)
         Fail("Scene.tbl: Error, Illegal Data");
@@ -87,10 +89,18 @@ void ScriptEngine::ReadSceneTable()
     maxSlots_ = std::max<uint32_t>(words[3], 16);
 }
 
-bool ScriptEngine::LoadInto(int32_t number, Section& out)
+bool ScriptEngine::LoadInto(int32_t number, Section& out, std::string& why)
 {
-    auto file = source_.Load(ScriptFileName(number));
-    if (!file || file->size() < static_cast<size_t>(kHeaderSize))
+    const std::string name = ScriptFileName(number);
+    auto file = source_.Load(name);
+    if (!file) {
+        why = source_.WhyUnreadable(name);
+        why = name + ": " + (why.empty() ? std::string("not found") : why);
+        return false;
+    }
+    // Past this point the file was read whole; whatever does not fit is damage.
+    why = name + ": Illegal Data";
+    if (file->size() < static_cast<size_t>(kHeaderSize))
         return false;
     const std::vector<uint8_t>& bytes = *file;
     const uint8_t* h = bytes.data();
@@ -126,6 +136,7 @@ bool ScriptEngine::LoadInto(int32_t number, Section& out)
             at += size;
         }
     }
+    why.clear();
     return true;
 }
 
@@ -135,12 +146,17 @@ bool ScriptEngine::LoadScript(int32_t number)
         return true;
     if (number < 0)
         return false;
-    // Loaded beside the current script, so a file that fails leaves the current one intact.
+    // Loaded beside the current script, so a file that fails leaves the current one intact. The
+    // reason stays in LastError for the message of whoever needed the script.
     Section next;
+    std::string why;
     try {
-        if (!LoadInto(number, next))
+        if (!LoadInto(number, next, why)) {
+            lastError_ = why;
             return false;
-    } catch (const std::exception&) {
+        }
+    } catch (const std::exception& e) {
+        lastError_ = ScriptFileName(number) + ": " + e.what();
         return false;
     }
     Adopt(number, std::move(next));
@@ -164,8 +180,9 @@ bool ScriptEngine::LoadCurrentCopy(int32_t number)
     // The file changed since it was loaded (recompiled): run the new copy. When the new file does
     // not load, the copy in memory goes on.
     Section next;
+    std::string why;
     try {
-        if (!LoadInto(number, next))
+        if (!LoadInto(number, next, why))
             return true;
     } catch (const std::exception&) {
         return true;
@@ -274,13 +291,20 @@ bool ScriptEngine::StartScene(const std::string& name)
 {
     if (!ready_)
         return false;
+    lastError_.clear();
     std::memcpy(&sceneStart_, &state_, sizeof state_);
     auto found = sceneIndex_.find(name);
-    if (found == sceneIndex_.end())
+    if (found == sceneIndex_.end()) {
+        lastError_ = "Scene.tbl has no scene \"" + name + "\"";
         return false;
+    }
     const uint8_t* record = &sceneData_[found->second];
     const uint32_t script = ReadU32(record + 2);
-    if (script > 0x7FFFFFFFu || !LoadCurrentCopy(static_cast<int32_t>(script)))
+    if (script > 0x7FFFFFFFu) {
+        lastError_ = "Scene.tbl: scene \"" + name + "\" names no valid script";
+        return false;
+    }
+    if (!LoadCurrentCopy(static_cast<int32_t>(script)))
         return false;
     ResetScenePresentation();
     if (name.size() >= static_cast<size_t>(TGameState::kSceneName))
@@ -305,6 +329,7 @@ bool ScriptEngine::StartScene(const std::string& name)
 
 bool ScriptEngine::ResumeGame()
 {
+    lastError_.clear();
     bool stampsMatch = StampOf(state_.scriptNumber) == static_cast<int64_t>(state_.stamp);
     for (int i = 0; stampsMatch && i < state_.callDepth && i < TGameState::kFrames; ++i)
         stampsMatch = StampOf(state_.frames[i].script) == static_cast<int64_t>(state_.frames[i].stamp);

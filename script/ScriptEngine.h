@@ -54,6 +54,9 @@ public:
 
     int32_t LoadedScript() const { return scriptNumber_; }
     uint32_t LoadedStamp() const;
+    // Why the last failure happened, naming the file: a scene table that cannot be used, or a
+    // scene or script that could not be started, loaded or called. Cleared as a scene starts or a
+    // saved game resumes.
     const std::string& LastError() const { return lastError_; }
     TGameState& State() { return state_; }
 
@@ -66,7 +69,8 @@ private:
 
     [[noreturn]] void Fail(const std::string& message);
     void ReadSceneTable();
-    bool LoadInto(int32_t number, Section& out);
+    // False with why naming the file and what is wrong with it.
+    bool LoadInto(int32_t number, Section& out, std::string& why);
     void Adopt(int32_t number, Section&& section);
     // LoadScript, but a loaded script whose file changed since is read again.
     bool LoadCurrentCopy(int32_t number);

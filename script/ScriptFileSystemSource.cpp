@@ -14,3 +14,12 @@ std::optional<std::vector<uint8_t>> ScriptFileSystemSource::Load(const std::stri
     files_.CloseLoaded(stream);
     return bytes;
 }
+
+std::string ScriptFileSystemSource::WhyUnreadable(const std::string& name)
+{
+    if (!files_.Exists(LuStrA(name)))
+        return {};
+    // An archive entry that is listed but does not load is damaged: its bytes do not decode.
+    return files_.HasPacks() ? "damaged: its archive entry cannot be decoded"
+                             : "cannot be read";
+}

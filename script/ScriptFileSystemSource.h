@@ -9,6 +9,7 @@ class ScriptFileSystemSource : public ScriptSource {
 public:
     explicit ScriptFileSystemSource(LuFileSystem& files) : files_(files) {}
     std::optional<std::vector<uint8_t>> Load(const std::string& name) override;
+    std::string WhyUnreadable(const std::string& name) override;
 
 private:
     LuFileSystem& files_;

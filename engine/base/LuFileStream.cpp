@@ -34,15 +34,19 @@ bool LuWinFileStream::OpenNative(const std::string& nativePath, int32_t mode)
     }
     if (nativePath.empty())
         return false;
+    // Opened without waiting: opening a named pipe for reading waits until someone writes to it,
+    // which a file put where game data belongs never does. Only regular files are kept; folders,
+    // pipes, devices and sockets never count as files to read or write.
     int fd;
     do {
-        fd = ::open(nativePath.c_str(), flags | O_CLOEXEC, 0666);
+        fd = ::open(nativePath.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return false;
-    // Folders are never files to read or write.
     struct stat info;
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    const int statusFlags = regular ? ::fcntl(fd, F_GETFL) : -1;
+    if (statusFlags < 0 || ::fcntl(fd, F_SETFL, statusFlags & ~O_NONBLOCK) != 0) {
         ::close(fd);
         return false;
     }

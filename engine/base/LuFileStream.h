@@ -28,7 +28,8 @@ public:
     int64_t GetPosition() override { return Seek(0, kCurrent); }
     bool Rewind() override { return Seek(0, kBegin) == 0; }
 
-    // Opens a native (UTF-8, "/"-separated) path; a directory never opens. Closes first.
+    // Opens a native (UTF-8, "/"-separated) path; only a regular file opens (never a folder, a
+    // named pipe, a device or a socket), and opening never waits. Closes first.
     bool OpenNative(const std::string& nativePath, int32_t mode);
     void Close();
     // Flushes the file's data to the storage device.

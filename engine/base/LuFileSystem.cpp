@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <stdexcept>
+#include <system_error>
 
 #include "engine/base/LuFileStream.h"
 #include "engine/base/LuNativePath.h"
@@ -66,6 +68,22 @@ std::string UpperAscii(std::string_view text)
     return out;
 }
 
+// Why a file named as a pack archive could not be mounted: what the path is, or why it did not
+// open; empty when it is a regular file that opens.
+std::string PackFileProblem(const std::string& nativePath)
+{
+    switch (LuNativePathKind(nativePath)) {
+    case LuPathKind::kMissing: return "not found";
+    case LuPathKind::kDirectory: return "a folder, not a pack archive";
+    case LuPathKind::kOther: return "not a regular file (a named pipe, a device or a socket)";
+    case LuPathKind::kFile: break;
+    }
+    LuWinFileStream file;
+    if (!file.OpenNative(nativePath, LuWinFileStream::kRead))
+        return "cannot be opened: " + std::error_code(errno, std::generic_category()).message();
+    return {};
+}
+
 } // namespace
 
 LuFileSystem::~LuFileSystem()
@@ -82,27 +100,41 @@ bool LuFileSystem::MountPack(const LuStrW& path)
 bool LuFileSystem::MountPacks(const LuStrW& path1, const LuStrW& path2)
 {
     Unmount();
+    mountError_.clear();
     LuPackFactory factory = LuGetPackFactory();
-    if (factory == nullptr)
+    if (factory == nullptr) {
+        mountError_ = "pack archives cannot be read (no archive reader is installed)";
         return false;
+    }
     std::string native1 = LuNativePath(path1);
     std::string native2 = path2.IsEmpty() ? std::string() : LuNativePath(path2);
-    if (LuNativePathKind(native1) != LuPathKind::kFile)
-        return false;
-    if (!path2.IsEmpty() && LuNativePathKind(native2) != LuPathKind::kFile)
+    if (!CheckPackFile(path1, native1) || (!path2.IsEmpty() && !CheckPackFile(path2, native2)))
         return false;
     std::unique_ptr<LuPackSource> pack1 = factory();
     if (pack1 == nullptr || !pack1->Open(native1))
-        return false;
+        return PackDamaged(path1);
     std::unique_ptr<LuPackSource> pack2 = factory();
-    if (pack2 == nullptr)
-        return false;
-    if (!path2.IsEmpty() && !pack2->Open(native2))
-        return false;
+    if (pack2 == nullptr || (!path2.IsEmpty() && !pack2->Open(native2)))
+        return PackDamaged(path2);
     pack1_ = std::move(pack1);
     pack2_ = std::move(pack2);
     mounted_ = true;
     return true;
+}
+
+bool LuFileSystem::CheckPackFile(const LuStrW& path, const std::string& nativePath)
+{
+    std::string problem = PackFileProblem(nativePath);
+    if (problem.empty())
+        return true;
+    mountError_ = path.ToUtf8() + ": " + problem;
+    return false;
+}
+
+bool LuFileSystem::PackDamaged(const LuStrW& path)
+{
+    mountError_ = path.ToUtf8() + ": damaged or not a pack archive (its header or directory do not fit the file)";
+    return false;
 }
 
 bool LuFileSystem::MountFolder(const LuStrW& path)

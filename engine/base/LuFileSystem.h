@@ -30,6 +30,9 @@ public:
     bool MountPack(const LuStrW& path);
     // Both files must exist; an empty path2 leaves the second archive closed.
     bool MountPacks(const LuStrW& path1, const LuStrW& path2);
+    // Why the last MountPack or MountPacks failed, naming the file: "Game.pak: not found",
+    // "Game.pak: damaged or not a pack archive (...)"; empty after one that worked.
+    const std::string& MountError() const { return mountError_; }
     // Always true; the folder is not checked. An empty path means the current folder.
     bool MountFolder(const LuStrW& path);
     bool MountFolders(const LuStrW& path1, const LuStrW& path2);
@@ -68,6 +71,8 @@ private:
         LuStrA name;
     };
 
+    bool CheckPackFile(const LuStrW& path, const std::string& nativePath);
+    bool PackDamaged(const LuStrW& path);
     std::string FolderFilePath(int32_t source, const std::string& utf8Name) const;
     int32_t LocateInFolders(const LuStrA& name, std::string* path) const;
     std::unique_ptr<LuStream> OpenStream(const LuStrA& name);
@@ -83,6 +88,7 @@ private:
     bool FindNextInPack(LuStrA& name);
 
     bool mounted_ = false;
+    std::string mountError_;
     std::unique_ptr<LuPackSource> pack1_;
     std::unique_ptr<LuPackSource> pack2_;
     LuStrW folder1_;

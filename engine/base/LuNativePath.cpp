@@ -21,7 +21,9 @@ LuPathKind KindOf(const std::string& path)
     struct stat info;
     if (path.empty() || ::stat(path.c_str(), &info) != 0)
         return LuPathKind::kMissing;
-    return S_ISDIR(info.st_mode) ? LuPathKind::kDirectory : LuPathKind::kFile;
+    if (S_ISDIR(info.st_mode))
+        return LuPathKind::kDirectory;
+    return S_ISREG(info.st_mode) ? LuPathKind::kFile : LuPathKind::kOther;
 }
 
 bool PathExists(const std::string& path)

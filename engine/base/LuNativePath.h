@@ -13,7 +13,10 @@
 std::string LuNativePath(std::u16string_view enginePath);
 std::string LuNativePath(const LuStrW& enginePath);
 
-enum class LuPathKind { kMissing, kFile, kDirectory };
+// kFile is a regular file. kOther exists but is neither a regular file nor a folder (a named
+// pipe, a device, a socket): it is never opened as a file, since reading a pipe or a device
+// can wait for ever.
+enum class LuPathKind { kMissing, kFile, kDirectory, kOther };
 
 // Joins a native folder (possibly empty = current folder) and one entry name, finding the
 // entry ignoring the case of A-Z when the exact name does not exist; kind, when given, tells

@@ -1,6 +1,7 @@
 #include "engine/image/LuRect.h"
 
 #include <algorithm>
+#include <cstdint>
 
 bool LuRect::Contains(const LuRect& inner) const
 {
@@ -12,12 +13,24 @@ bool LuRect::Overlaps(const LuRect& other) const
     return !LuIntersect(*this, other).IsEmpty();
 }
 
+namespace {
+
+// Sums that would leave the int32 range stop at its ends: a rectangle moved that far lies off
+// every picture anyway, and a wrapped sum would turn it inside out.
+int32_t SaturatedSum(int32_t a, int32_t b)
+{
+    const int64_t sum = int64_t{a} + b;
+    return static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
 void LuRect::Offset(int32_t dx, int32_t dy)
 {
-    left += dx;
-    right += dx;
-    top += dy;
-    bottom += dy;
+    left = SaturatedSum(left, dx);
+    right = SaturatedSum(right, dx);
+    top = SaturatedSum(top, dy);
+    bottom = SaturatedSum(bottom, dy);
 }
 
 LuRect LuIntersect(const LuRect& a, const LuRect& b)
@@ -44,7 +57,7 @@ LuRect LuUnion(const LuRect& a, const LuRect& b)
 
 LuRect LuRectFromCorners(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
 {
-    return {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + 1, std::max(y1, y2) + 1};
+    return {std::min(x1, x2), std::min(y1, y2), SaturatedSum(std::max(x1, x2), 1), SaturatedSum(std::max(y1, y2), 1)};
 }
 
 namespace {

@@ -253,7 +253,17 @@ void LuDisplayPanel::UpdateFrontFromTop() { TopPanel()->UpdateFront(); }
 
 // ---- geometry and cells ----
 
+namespace {
+
+int32_t WithinCoordinateLimit(int32_t value) {
+    return std::clamp(value, -LuDisplayPanel::kCoordinateLimit, LuDisplayPanel::kCoordinateLimit);
+}
+
+}  // namespace
+
 void LuDisplayPanel::SetPosition(int32_t x, int32_t y) {
+    x = WithinCoordinateLimit(x);
+    y = WithinCoordinateLimit(y);
     if (x == x_ && y == y_) return;
     if (ParentPanel()) InvalidateInParent();
     x_ = x;
@@ -262,6 +272,8 @@ void LuDisplayPanel::SetPosition(int32_t x, int32_t y) {
 }
 
 void LuDisplayPanel::SetSize(int32_t width, int32_t height) {
+    width = WithinCoordinateLimit(width);
+    height = WithinCoordinateLimit(height);
     if (width == width_ && height == height_) return;
     if (ParentPanel()) InvalidateInParent();
     width_ = width;

@@ -43,6 +43,10 @@ public:
     virtual void Deactivate();
     virtual void Show();
     virtual void Hide();
+    // Positions and sizes are kept within -kCoordinateLimit..kCoordinateLimit: far beyond any
+    // screen, and small enough that the sums the tree makes of them (a position plus a size, the
+    // positions of every ancestor) stay inside int32 whatever a caller asks for.
+    static constexpr int32_t kCoordinateLimit = 1 << 20;
     virtual void SetPosition(int32_t x, int32_t y);
     virtual void SetSize(int32_t width, int32_t height);
 

@@ -30,11 +30,20 @@ const std::map<std::string, std::set<std::string, std::less<>>, std::less<>> kWo
 };
 const std::set<std::string, std::less<>> kFreeKeys = {"Parent", "Text", "Font.Name", "Font.Style"};
 
-bool IsStrictInt(std::string_view v) {
+bool IsStrictInt(std::string_view v, int32_t* out = nullptr) {
     if (v.empty()) return false;
     int32_t value = 0;
     auto [ptr, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
+    if (out) *out = value;
     return ec == std::errc() && ptr == v.data() + v.size();
+}
+
+// The positions and sizes a form may give (the same limits the panel makers apply).
+bool GeometryInRange(const std::string& key, int32_t value) {
+    if (key == "OffsetX" || key == "OffsetY")
+        return value >= -TStdForm::kMaxFormOffset && value <= TStdForm::kMaxFormOffset;
+    if (key == "SizeX" || key == "SizeY") return value <= TStdForm::kMaxFormSize;
+    return true;
 }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
@@ -88,7 +97,9 @@ public:
             return;
         }
         if (kIntKeys.count(key)) {
-            if (!IsStrictInt(value)) Problem(line, key + " is not an integer: " + value);
+            int32_t number = 0;
+            if (!IsStrictInt(value, &number)) Problem(line, key + " is not an integer: " + value);
+            else if (!GeometryInRange(key, number)) Problem(line, key + " is out of range: " + value);
         } else if (kBoolKeys.count(key)) {
             if (value != "True" && value != "False") Problem(line, key + " must be True or False: " + value);
         } else if (auto w = kWordKeys.find(key); w != kWordKeys.end()) {

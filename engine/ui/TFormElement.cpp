@@ -3,6 +3,7 @@
 #include "engine/ui/LuUiDiagnostics.h"
 
 #include <charconv>
+#include <string>
 
 TFormElement::~TFormElement() = default;
 
@@ -51,6 +52,14 @@ int32_t TFormElement::GetInt(const std::string& key, int32_t def) const {
     return def;
 }
 
+int32_t TFormElement::GetIntWithin(const std::string& key, int32_t def, int32_t lowest, int32_t highest) const {
+    const int32_t value = GetInt(key, def);
+    if (value >= lowest && value <= highest) return value;
+    LuUiDebugOut("[Form Error : out of range]" + origin + ": " + name + ":" + key + " = " + std::to_string(value) +
+                 " (allowed " + std::to_string(lowest) + " to " + std::to_string(highest) + ")\n");
+    return def;
+}
+
 TFormElement* TFormElement::FindElement(const std::string& elementName) const {
     auto it = children.find(elementName);
     if (it != children.end()) return it->second;
@@ -61,6 +70,7 @@ TFormElement* TFormElement::FindElement(const std::string& elementName) const {
 TFormElement* TFormElement::AddElement(const std::string& elementName) {
     owned_.push_back(std::make_unique<TFormElement>(elementName));
     TFormElement* element = owned_.back().get();
+    element->origin = origin;
     childOrder.push_back(elementName);
     children[elementName] = element;
     return element;

@@ -25,6 +25,9 @@ public:
     // The default when absent or empty; otherwise the decimal value. A value that is not a whole
     // int32 number ("12px", "abc", "0x10", out of range) gives the default and a diagnostic line.
     int32_t GetInt(const std::string& key, int32_t def) const;
+    // As GetInt, and a number outside lowest..highest is refused too: the default, and a
+    // diagnostic line naming the form's origin, the element and the key.
+    int32_t GetIntWithin(const std::string& key, int32_t def, int32_t lowest, int32_t highest) const;
     bool HasProperty(const std::string& key) const { return properties.count(key) != 0; }
 
     // Looks the name up among the registered elements; null (with a diagnostic line) when absent.
@@ -34,6 +37,9 @@ public:
     void Clear();
 
     std::string name;
+    // Where the form text came from, for diagnostics: a replacement file's path or the form's
+    // name. Elements take the origin of the element that made them.
+    std::string origin;
     std::vector<std::string> childOrder;
     std::map<std::string, TFormElement*> children;
     std::map<std::string, std::string> properties;

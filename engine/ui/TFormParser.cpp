@@ -6,7 +6,9 @@
 
 bool TDFMFormParser::Load(TFormElement* root, const std::string& name) {
     std::string text;
-    if (!root || !LuFindFormText(name, text)) return false;
+    std::string origin;
+    if (!root || !LuFindFormText(name, text, &origin)) return false;
+    root->origin = origin;
     LoadText(root, text);
     return true;
 }

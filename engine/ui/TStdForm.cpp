@@ -1,5 +1,6 @@
 #include "engine/ui/TStdForm.h"
 
+#include <cstdint>
 #include <stdexcept>
 
 #include "engine/base/LuTextConv.h"
@@ -11,6 +12,7 @@ TStdForm::TStdForm(const std::string& formName) : TFormElement(formName) {
 }
 
 TStdForm::TStdForm(const std::string& formName, std::string_view text) : TFormElement(formName) {
+    origin = formName;
     TDFMFormParser parser;
     parser.LoadText(this, text);
 }
@@ -45,11 +47,12 @@ void TStdForm::ApplyPanelProperties(LuDisplayPanel& panel, const TFormElement& e
     panel.SetMouseControl(e.GetBool("MouseControl", true));
     panel.SetMouseTrans(e.GetBool("MouseTrans", false));
     panel.SetAutoSize(e.GetBool("AutoSize", true));
-    int32_t sizeX = e.GetInt("SizeX", 0);
-    int32_t sizeY = e.GetInt("SizeY", 0);
+    // A size of 0 or less means "no size given"; only sizes too large are refused.
+    int32_t sizeX = e.GetIntWithin("SizeX", 0, INT32_MIN, kMaxFormSize);
+    int32_t sizeY = e.GetIntWithin("SizeY", 0, INT32_MIN, kMaxFormSize);
     if (sizeX > 0 && sizeY > 0) panel.SetSize(sizeX, sizeY);
-    int32_t offsetY = e.GetInt("OffsetY", 0);
-    int32_t offsetX = e.GetInt("OffsetX", 0);
+    int32_t offsetY = e.GetIntWithin("OffsetY", 0, -kMaxFormOffset, kMaxFormOffset);
+    int32_t offsetX = e.GetIntWithin("OffsetX", 0, -kMaxFormOffset, kMaxFormOffset);
     panel.SetPosition(offsetX, offsetY);
     int32_t numBlock = e.GetInt("NumBlock", 1);
     if (numBlock != 0) panel.SetNumBlock(numBlock);

@@ -19,6 +19,14 @@
 // LinkParents, and finally sets draw callbacks, listeners and pictures.
 class TStdForm : public TFormElement {
 public:
+    // A form lays out one 1280 x 720 screen. A panel larger than 2048 on a side is larger than
+    // the screen on both axes, and an offset of 4096 puts any such panel well off every edge;
+    // values beyond these come from a damaged or hostile replacement form, would carry the
+    // rectangle arithmetic of the panels past the int32 range, or make text panels allocate
+    // gigabytes. They are refused (the property keeps its default, with a diagnostic line).
+    static constexpr int32_t kMaxFormSize = 2048;
+    static constexpr int32_t kMaxFormOffset = 4096;
+
     // Builds from the form text of that name (a game's override file or the embedded text, names
     // matched without regard to case). Throws std::runtime_error("TStdForm: Initialize Error.")
     // when there is no such form.

@@ -7,6 +7,7 @@
 #include "engine/base/LuObjectRegistry.h"
 #include "os/OsInstance.h"
 #include "save/TSaveFiles.h"
+#include "tests/app/GameRunFixture.h"
 #include "tests/app/StartupFiles.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,9 @@ protected:
         dir_ = std::filesystem::temp_directory_path() / ("lucent-app-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_ / "run");
         apptest::WriteSystemSounds(dir_ / "data");
+        // The one picture a screen of the title cannot do without: without it the game ends on an
+        // error as soon as the title is made.
+        apptest::GameRun::WritePicture(dir_ / "data" / "Game_Pak" / "CfgParts.png", 64, 64);
         ::setenv("XDG_DATA_HOME", dir_.c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
     }
@@ -165,7 +169,8 @@ TEST_F(HeadlessRun, EndsNormallyAfterTheFrameLimitWithLocksInOrder)
 }
 
 // Every system sound must be there: a game folder without all of them fails the start-up the one
-// way, with the initialisation message, and nothing is saved.
+// way, with the initialisation message and a line naming the sound and where it was looked for,
+// and nothing is saved.
 TEST_F(HeadlessRun, MissingSystemSoundsFailTheStartUp)
 {
     const std::string missing[] = {"SysSEOK", "SysSEClick06", "SysSERain04"};
@@ -177,6 +182,10 @@ TEST_F(HeadlessRun, MissingSystemSoundsFailTheStartUp)
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(status, 1) << name;
         EXPECT_NE(err.find("Initialization failed."), std::string::npos) << name << ": " << err;
+        EXPECT_NE(err.find("lucent: start-up failed: the system sounds " + name + ".ogg (not found) cannot be "
+                           "opened from the folders Game_Pak and Game_Cn_Pak (Game.pak: not found"),
+                  std::string::npos)
+            << name << ": " << err;
         uint64_t ms = 0;
         EXPECT_FALSE(SavedPlayTime(ms)) << name;
         EXPECT_EQ(Globals().gameWnd, nullptr);
@@ -196,6 +205,19 @@ TEST_F(HeadlessRun, SystemSaveCarriesThePlayTimeAcrossRuns)
     uint64_t second = 0;
     ASSERT_TRUE(SavedPlayTime(second));
     EXPECT_GT(second, first);
+}
+
+// A screen the game cannot do without that cannot be made ends the game on an error: the line says
+// which screen and why, and the process does not end as if all went well.
+TEST_F(HeadlessRun, AnErrorThatEndsTheGameEndsTheProcessWithAStatusOtherThanZero)
+{
+    std::filesystem::remove(dir_ / "data" / "Game_Pak" / "CfgParts.png");
+    testing::internal::CaptureStderr();
+    const int status = RunGameApp({"--headless", "--fast", "--frames", "100000", "--data", (dir_ / "data").string()});
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(err.find("lucent: the configuration screen could not be started"), std::string::npos) << err;
+    EXPECT_TRUE(std::filesystem::exists(Ini()));  // the settings are still written
 }
 
 TEST_F(HeadlessRun, SecondInstanceLeavesAtOnceWithoutTouchingAnything)

@@ -4,7 +4,12 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include "engine/base/LuFileStream.h"
 #include "engine/base/LuFileSystem.h"
+#include "engine/base/LuIniFile.h"
+#include "engine/base/LuNativePath.h"
 #include "TestSupport.h"
 
 namespace {
@@ -293,4 +298,83 @@ TEST_F(FolderFixture, PacksAreMountedThroughTheRegisteredFactory)
     files.Unmount();
     EXPECT_EQ(files.Locate("C.TXT"), 0);
     LuRegisterPackFactory(nullptr);
+}
+
+TEST_F(FolderFixture, FailedMountsNameTheFileAndTheReason)
+{
+    FakePack::Archives()["Game.pak"] = {{"A.PNG", "a"}};
+    WriteFile(dir_.File("Game.pak"), "x");
+    WriteFile(dir_.File("Broken.pak"), "x");
+    ASSERT_EQ(::mkfifo(dir_.File("Pipe.pak").c_str(), 0600), 0);
+    LuRegisterPackFactory(&MakeFakePack);
+    struct Case {
+        const char* what;
+        std::string path1, path2;
+        std::string error;  // empty: the mount works
+    };
+    const std::string at = dir_.Path() + "/";
+    const Case cases[] = {
+        {"good", "Game.pak", "", ""},
+        {"missing", "Missing.pak", "", "Missing.pak: not found"},
+        {"second missing", "Game.pak", "Missing.pak", "Missing.pak: not found"},
+        {"folder", "First", "", "First: a folder, not a pack archive"},
+        {"named pipe", "Pipe.pak", "", "Pipe.pak: not a regular file"},
+        {"not an archive", "Broken.pak", "", "Broken.pak: damaged or not a pack archive"},
+        {"second not an archive", "Game.pak", "Broken.pak", "Broken.pak: damaged or not a pack archive"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LuFileSystem files;
+        const bool mounted = files.MountPacks(dir_.Wide(c.path1), c.path2.empty() ? LuStrW() : dir_.Wide(c.path2));
+        EXPECT_EQ(mounted, c.error.empty());
+        if (c.error.empty()) {
+            EXPECT_EQ(files.MountError(), "");
+            continue;
+        }
+        // The message names the path as given, then why it cannot be used.
+        EXPECT_EQ(files.MountError().rfind(at + c.error, 0), 0u) << files.MountError();
+    }
+    LuRegisterPackFactory(nullptr);
+}
+
+// Opening a named pipe for reading waits until something writes into it: a pipe put where a
+// pack, a picture or a sound belongs would stop the game for good. None is ever opened.
+TEST_F(FolderFixture, NamedPipesAreNeverOpenedAsFiles)
+{
+    ASSERT_EQ(::mkfifo(dir_.File("First/Pipe.png").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(dir_.File("First/Game.pak").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(dir_.File("First/Settings.ini").c_str(), 0600), 0);
+    const std::string pipe = dir_.File("First/Pipe.png");
+    TestWatchdog watchdog("opening a named pipe");
+
+    EXPECT_EQ(LuNativePathKind(pipe), LuPathKind::kOther);
+    EXPECT_EQ(LuNativePathKind(dir_.File("First/Title.png")), LuPathKind::kFile);  // control
+    for (int32_t mode : {LuWinFileStream::kRead, LuWinFileStream::kUpdate, LuWinFileStream::kCreate}) {
+        SCOPED_TRACE(mode);
+        LuWinFileStream file;
+        EXPECT_FALSE(file.OpenNative(pipe, mode));
+        EXPECT_FALSE(LuFileStreamW(dir_.Wide("First/PIPE.PNG"), mode).IsOpen());
+    }
+    LuWinFileStream regular;
+    EXPECT_TRUE(regular.OpenNative(dir_.File("First/Title.png"), LuWinFileStream::kRead));
+    char byte = 0;
+    EXPECT_EQ(regular.Read(&byte, 1), 1);  // the regular file reads as before (no longer non-blocking)
+
+    LuFileSystem files;
+    files.MountFolders(Folder("First"), Folder("Second"));
+    EXPECT_FALSE(files.Exists("Pipe.png"));
+    EXPECT_EQ(files.Open("pipe.png"), nullptr);
+    EXPECT_EQ(files.Load("Pipe.png"), nullptr);
+    EXPECT_EQ(LoadText(files, "Title.png"), "first title");
+    files.FindFirst("*.png");
+    LuStrA name;
+    while (files.FindNext(name))
+        EXPECT_NE(name.Str(), "Pipe.png");
+
+    LuRegisterPackFactory(&MakeFakePack);
+    EXPECT_FALSE(files.MountPack(dir_.Wide("First/Game.pak")));
+    LuRegisterPackFactory(nullptr);
+
+    LuIniFile ini(dir_.Wide("First/Settings.ini"));  // a pipe reads as an empty settings file
+    EXPECT_EQ(ini.GetString("Game", "FPSMode", LuStrA("7")).Str(), "7");
 }

@@ -133,3 +133,31 @@ TEST(RectSet, ClipToOffsetAndAddSet)
 }
 
 }  // namespace
+
+// Moving a rectangle or building one from corners at the ends of the int32 range stops at the
+// range instead of wrapping round, which would turn the rectangle inside out.
+TEST(Rect, OffsetsAndCornersAtTheEndsOfTheRangeSaturate)
+{
+    struct Case {
+        LuRect start;
+        int32_t dx, dy;
+        LuRect moved;
+    };
+    const Case cases[] = {
+        {{0, 0, 10, 10}, INT32_MAX, INT32_MIN, {INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN + 10}},
+        {{-10, 5, 10, 20}, INT32_MIN, INT32_MAX, {INT32_MIN, INT32_MAX, INT32_MIN + 10, INT32_MAX}},
+        {{INT32_MIN, 0, INT32_MAX, 1}, -1, 1, {INT32_MIN, 1, INT32_MAX - 1, 2}},
+        {{1, 2, 3, 4}, 10, -20, {11, -18, 13, -16}},  // ordinary moves are exact
+    };
+    for (const Case& c : cases) {
+        LuRect r = c.start;
+        r.Offset(c.dx, c.dy);
+        EXPECT_EQ(r, c.moved) << c.dx << ", " << c.dy;
+    }
+    LuRectSet set;
+    set.Add({0, 0, 100, 100});
+    set.Offset(INT32_MAX, 0);
+    EXPECT_FALSE(set.ClipTo({0, 0, 1280, 720}));  // far off the picture: nothing left
+    EXPECT_EQ(LuRectFromCorners(INT32_MAX, 0, 5, INT32_MAX), (LuRect{5, 0, INT32_MAX, INT32_MAX}));
+    EXPECT_EQ(LuRectFromCorners(3, 4, 1, 2), (LuRect{1, 2, 4, 5}));
+}

@@ -2,8 +2,15 @@
 #include "ScriptFixture.h"
 
 #include "engine/base/LuErrors.h"
+#include "engine/base/LuFileSystem.h"
+#include "script/ScriptFileSystemSource.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
 
 using namespace scripttest;
 using namespace script;
@@ -218,3 +225,127 @@ TEST(ScriptLoad, ADamagedScriptFileKeepsItsReadMarks)
 }
 
 } // namespace
+
+namespace {
+
+// Files that are there but do not load, as a damaged archive entry is.
+class DamagedSource : public MemorySource {
+public:
+    std::set<std::string> damaged;
+    std::optional<Bytes> Load(const std::string& name) override
+    {
+        return damaged.count(name) ? std::nullopt : MemorySource::Load(name);
+    }
+    std::string WhyUnreadable(const std::string& name) override
+    {
+        return damaged.count(name) ? "damaged: its archive entry cannot be decoded" : "";
+    }
+};
+
+struct DamagedMachine {
+    DamagedSource source;
+    std::unique_ptr<TGameState> state = std::make_unique<TGameState>();
+    std::unique_ptr<TGameState> sceneStart = std::make_unique<TGameState>();
+    std::unique_ptr<TSystemData> system = std::make_unique<TSystemData>();
+    ScriptEngine engine{source, *state, *sceneStart, *system, nullptr, nullptr};
+};
+
+} // namespace
+
+// The message that ends the game or refuses a scene says which file is at fault and why: a damaged
+// script is not reported as a missing scene, and the scene table's reason travels with the
+// exception that ends the game.
+TEST(ScriptLoad, FailuresNameTheFileAndTheReason)
+{
+    const Bytes table = SceneTable({{"main", 1, 0}, {"other", 2, 0}}, 64);
+    const Bytes good = OneLabel(Code().Op(kHalt)).Build();
+    Bytes cut = good;
+    cut.resize(40);
+    struct Case {
+        const char* what;
+        std::function<void(DamagedSource&)> setUp;
+        const char* scene;
+        std::string error;  // LastError (and, for the scene table, the exception's message)
+    };
+    const Case cases[] = {
+        {"scene table damaged", [](DamagedSource& s) { s.damaged.insert("Scene.tbl"); }, "main",
+         "Scene.tbl: Error, Open File. (damaged: its archive entry cannot be decoded)"},
+        {"scene table missing", [](DamagedSource& s) { s.files.erase("Scene.tbl"); }, "main",
+         "Scene.tbl: Error, Open File."},
+        {"scene table illegal", [](DamagedSource& s) { s.files["Scene.tbl"][0] = 'X'; }, "main",
+         "Scene.tbl: Error, Illegal Data"},
+        {"script damaged", [](DamagedSource& s) { s.damaged.insert("scr0001.vbc"); }, "main",
+         "scr0001.vbc: damaged: its archive entry cannot be decoded"},
+        {"script missing", [](DamagedSource& s) { s.files.erase("scr0001.vbc"); }, "main", "scr0001.vbc: not found"},
+        {"script cut short", [&cut](DamagedSource& s) { s.files["scr0001.vbc"] = cut; }, "main",
+         "scr0001.vbc: Illegal Data"},
+        {"scene not in the table", [](DamagedSource&) {}, "nowhere", "Scene.tbl has no scene \"nowhere\""},
+        {"good", [](DamagedSource&) {}, "main", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DamagedMachine m;
+        m.source.files["Scene.tbl"] = table;
+        m.source.files["scr0001.vbc"] = good;
+        c.setUp(m.source);
+        try {
+            m.engine.Init();
+        } catch (const EGameErr& e) {
+            EXPECT_EQ(e.what(), c.error);
+            EXPECT_EQ(m.engine.LastError(), c.error);
+            continue;
+        }
+        EXPECT_EQ(m.engine.StartScene(c.scene), c.error.empty());
+        EXPECT_EQ(m.engine.LastError(), c.error);
+    }
+
+    // A failure is forgotten when the next scene starts, so that a later normal end of the story
+    // is not taken for an error.
+    DamagedMachine m;
+    m.source.files["Scene.tbl"] = table;
+    m.source.files["scr0001.vbc"] = good;
+    m.engine.Init();
+    EXPECT_FALSE(m.engine.StartScene("other"));
+    EXPECT_EQ(m.engine.LastError(), "scr0002.vbc: not found");
+    EXPECT_TRUE(m.engine.StartScene("main"));
+    EXPECT_EQ(m.engine.LastError(), "");
+    EXPECT_STREQ(EGameErr().what(), "GameErr");  // without a reason, the plain name
+}
+
+namespace {
+
+// An archive whose listed entry "scr0001.vbc" does not decode.
+class DamagedEntryPack : public LuPackSource {
+public:
+    bool Open(const std::string&) override { return true; }
+    bool IsOpen() const override { return true; }
+    bool Contains(const std::string& name) override { return name == "scr0001.vbc"; }
+    std::unique_ptr<LuStream> OpenEntry(const std::string&) override { return nullptr; }
+    std::unique_ptr<LuMemoryStream> LoadEntry(const std::string&) override { return nullptr; }
+    int32_t EntryCount() const override { return 1; }
+    bool EntryName(int32_t index, std::string& name) override
+    {
+        name = "scr0001.vbc";
+        return index == 0;
+    }
+};
+
+std::unique_ptr<LuPackSource> MakeDamagedEntryPack() { return std::make_unique<DamagedEntryPack>(); }
+
+} // namespace
+
+TEST(ScriptLoad, AnArchiveEntryThatDoesNotLoadIsDamagedNotMissing)
+{
+    const std::filesystem::path pack = std::filesystem::path(LUCENT_BINARY_DIR) / "script-damaged-entry.pak";
+    std::ofstream(pack, std::ios::binary) << "x";
+    LuRegisterPackFactory(&MakeDamagedEntryPack);
+    LuFileSystem files;
+    ASSERT_TRUE(files.MountPack(LuStrW::FromUtf8(pack.string())));
+    ScriptFileSystemSource source(files);
+    EXPECT_FALSE(source.Load("scr0001.vbc").has_value());
+    EXPECT_EQ(source.WhyUnreadable("scr0001.vbc"), "damaged: its archive entry cannot be decoded");
+    EXPECT_EQ(source.WhyUnreadable("scr0002.vbc"), "");  // not in the archive: simply missing
+    files.Unmount();
+    LuRegisterPackFactory(nullptr);
+    std::filesystem::remove(pack);
+}

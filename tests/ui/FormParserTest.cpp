@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <filesystem>
+#include <fstream>
+
 #include "engine/ui/LuFormCheck.h"
 #include "engine/ui/LuFormText.h"
+#include "engine/ui/LuUiDiagnostics.h"
 #include "engine/ui/TStdForm.h"
+#include "forms/LuFormTexts.h"
 
 namespace {
 
@@ -186,6 +192,78 @@ TEST(FormTest, MissingFormThrows) {
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "TStdForm: Initialize Error.");
     }
+}
+
+std::string g_diagnostics;
+void CollectDiagnostics(std::string_view text) { g_diagnostics += text; }
+
+// A replacement form is written by whoever made the game folder. Positions and sizes far outside
+// the screen would carry the panels' rectangle arithmetic past the int32 range; they are refused
+// (the default stays) with a line naming the file, the element and the key.
+TEST(FormTest, ReplacementFormsCannotPlacePanelsFarOutsideTheScreen) {
+    const std::filesystem::path folder = std::filesystem::path(LUCENT_BINARY_DIR) / "form-geometry-test";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    // The element's other properties: SizeX 300, SizeY 200, OffsetX 10, OffsetY 20. A refused
+    // offset becomes 0; a refused size leaves the panel unsized, as a form without one does.
+    struct Case {
+        const char* key;
+        int64_t value;
+        bool refused;
+        int32_t x, y, width;
+    };
+    const Case cases[] = {
+        {"OffsetX", INT32_MIN, true, 0, 20, 300},
+        {"OffsetX", -2147483000, true, 0, 20, 300},
+        {"OffsetX", 2147483000, true, 0, 20, 300},
+        {"OffsetY", INT32_MAX, true, 10, 0, 300},
+        {"OffsetX", -4097, true, 0, 20, 300},
+        {"OffsetY", 4097, true, 10, 0, 300},
+        {"SizeX", 2147483000, true, 10, 20, 0},
+        {"SizeY", 2049, true, 10, 20, 0},
+        {"OffsetX", -4096, false, -4096, 20, 300},
+        {"OffsetY", 4096, false, 10, 4096, 300},
+        {"SizeX", 2048, false, 10, 20, 2048},
+        {"SizeY", -2147483000, false, 10, 20, 0},  // no size given: nothing to refuse
+    };
+    LuSetUiDebugSink(&CollectDiagnostics);
+    for (const Case& c : cases) {
+        const std::string value = std::to_string(c.value);
+        SCOPED_TRACE(std::string(c.key) + " = " + value);
+        // Every other property of the element is ordinary, so only the case's value can be refused.
+        std::string props = "    SizeX = 300\r\n    SizeY = 200\r\n    OffsetX = 10\r\n    OffsetY = 20\r\n";
+        const size_t at = props.find(std::string(c.key) + " = ");
+        props.replace(at, props.find('\r', at) - at, std::string(c.key) + " = " + value);
+        std::ofstream(folder / "dlgunit.dfm", std::ios::binary | std::ios::trunc)
+            << "object DlgUnit: TDlgUnit\r\n  object DlgWin: TVxRGBPanel\r\n    AutoSize = False\r\n"
+            << props << "    Parent = DlgBase\r\n  end\r\n  object DlgBase: TVxRGBPanel\r\n"
+            << "    SizeX = 1280\r\n    SizeY = 720\r\n  end\r\nend\r\n";
+        LuSetFormOverrideFolder(folder);
+        g_diagnostics.clear();
+        TStdForm form("DlgUnit");
+        auto base = form.CreatePanel("DlgBase");
+        auto win = form.CreatePanel("DlgWin");
+        form.LinkParents();
+        base->ActivateTree();  // invalidation runs the rectangle arithmetic over the panel
+        win->InvalidateAll();
+        EXPECT_EQ(win->X(), c.x);
+        EXPECT_EQ(win->Y(), c.y);
+        EXPECT_EQ(win->Width(), c.width);
+        if (c.refused) {
+            EXPECT_NE(g_diagnostics.find((folder / "dlgunit.dfm").string() + ": DlgWin:" + c.key + " = " + value),
+                      std::string::npos)
+                << g_diagnostics;
+        } else {
+            EXPECT_EQ(g_diagnostics.find("out of range"), std::string::npos) << g_diagnostics;
+        }
+        // The build check refuses the same values in the embedded forms.
+        const std::vector<std::string> problems = LuCheckFormText(
+            "object F: TF\n object P: TVxRGBPanel\n  " + std::string(c.key) + " = " + value + "\n end\nend\n", "F");
+        EXPECT_EQ(!problems.empty(), c.refused);
+    }
+    LuSetUiDebugSink(nullptr);
+    LuSetFormOverrideFolder({});
+    std::filesystem::remove_all(folder);
 }
 
 TEST(FormCheckTest, ReportsWhatTheBuildMustRefuse) {

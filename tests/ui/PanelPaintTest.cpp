@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
+#include <string>
 
 #include "UiTestSupport.h"
 
@@ -171,6 +173,56 @@ TEST(PanelPaintTest, InvalidationMarksAncestorsAndOverlappingPanelsOnly) {
     root.ClearDirty();
     c.InvalidateAll();  // hidden panels are not marked
     EXPECT_FALSE(root.HasDirty());
+}
+
+// Positions and sizes come from forms, scripts and computed layouts; whatever a caller asks for,
+// the sums the tree makes of them (invalidation, painting, hit tests, screen coordinates) must
+// stay inside int32.
+TEST(PanelPaintTest, ExtremePositionsAndSizesAreKeptWithinTheLimit) {
+    const int32_t limit = LuDisplayPanel::kCoordinateLimit;
+    struct Case {
+        int32_t x, y, width, height;
+        int32_t expX, expY, expWidth, expHeight;
+    };
+    const Case cases[] = {
+        {INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX, -limit, limit, limit, limit},
+        {INT32_MAX, INT32_MIN, INT32_MIN, 50, limit, -limit, -limit, 50},
+        {-2147483000, 2147483000, 2147483000, 2147483000, -limit, limit, limit, limit},
+        {-300, 700, 200, 100, -300, 700, 200, 100},  // ordinary values are kept as they are
+    };
+    auto picture = MakeCells(64, 64, {0x808080});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+        LuStdPanel root, middle, child;
+        root.SetAutoSize(false);
+        root.SetSize(1280, 720);
+        middle.SetAutoSize(false);
+        middle.SetSize(1280, 720);
+        child.SetAutoSize(false);
+        child.SetImage(picture.get());
+        root.AddChildPanel(&middle);
+        middle.AddChildPanel(&child);
+        root.ActivateTree();
+        middle.SetPosition(c.x, c.y);  // an ancestor far away, and the child too
+        child.SetPosition(c.x, c.y);
+        child.SetSize(c.width, c.height);
+        EXPECT_EQ(child.X(), c.expX);
+        EXPECT_EQ(child.Y(), c.expY);
+        EXPECT_EQ(child.Width(), c.expWidth);
+        EXPECT_EQ(child.Height(), c.expHeight);
+        child.InvalidateAll();
+        auto screen = MakeScreen();
+        EXPECT_TRUE(root.DrawDirty(*screen, 0, 0));
+        EXPECT_TRUE(root.PaintAll(*screen));
+        int32_t x = 0, y = 0;
+        child.LocalToScreen(x, y);
+        EXPECT_EQ(x, 2 * c.expX);
+        EXPECT_EQ(y, 2 * c.expY);
+        root.MouseDown(0, 0, 640, 360);
+        root.MouseUp(0, 0, 640, 360);
+        child.SetPosition(0, 0);
+        middle.SetPosition(0, 0);
+    }
 }
 
 TEST(PanelHitTest, ColourKeyedTransparentPixelsLetThePointerThrough) {
