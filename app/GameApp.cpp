@@ -66,12 +66,31 @@ void InstallEngineServices()
     LuSetFormOverrideFolder(os::ProgramDir());
 }
 
-// The keyboard device and (with a screen) the joypads, read by the main thread's loop.
-void StartInputDevices(bool headless)
+constexpr char kPadMappingFile[] = "gamecontrollerdb.txt";
+
+// Pads the controller layer does not know yet can be named in a mapping file in the game's folder.
+void AddPadMappings()
+{
+    const std::string path = os::ProgramDir() + kPadMappingFile;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return;
+    std::string error;
+    const int added = os::AddJoypadMappings(path, error);
+    if (added < 0)
+        std::fprintf(stderr, "lucent: the pad mappings cannot be read: %s\n", error.c_str());
+    else if (added == 0)
+        std::fprintf(stderr, "lucent: %s: no pad mapping for this system (each line names its system, "
+                             "as in \"platform:Linux,\")\n", path.c_str());
+}
+
+// The keyboard device and the joypads, read by the main thread's loop. A headless run reads no
+// real pad, unless its scripted play moves the scripted pad.
+void StartInputDevices(bool withJoypads)
 {
     os::StartKeyboardDevice();
-    if (!headless)
-        os::StartJoypads();
+    if (withJoypads && os::StartJoypads())
+        AddPadMappings();
 }
 
 void StopInputDevices()
@@ -161,7 +180,7 @@ int RunGame(const TLaunchOptions& options, const std::vector<TScriptedInput>& ke
         return 1;
     }
     InstallEngineServices();
-    StartInputDevices(options.headless);
+    StartInputDevices(!options.headless || UsesScriptedPad(keys));
     int32_t finalMode = start.settings.windowMode;
     const int status = RunWindow(app, start, finalMode);
     StopInputDevices();

@@ -11,6 +11,14 @@ os::SyntheticInput KeyInput(os::SyntheticInput::Kind kind, int32_t scancode)
     return s;
 }
 
+os::SyntheticInput PadInput(os::SyntheticInput::Kind kind, int32_t control)
+{
+    os::SyntheticInput s;
+    s.kind = kind;
+    s.control = control;
+    return s;
+}
+
 os::SyntheticInput MouseInput(os::SyntheticInput::Kind kind, int32_t x, int32_t y, int32_t button)
 {
     os::SyntheticInput s;
@@ -25,9 +33,7 @@ os::SyntheticInput MouseInput(os::SyntheticInput::Kind kind, int32_t x, int32_t 
 
 std::vector<os::SyntheticInput> TScriptedPlay::Take(int64_t frame)
 {
-    std::vector<os::SyntheticInput> out;
-    for (int32_t scancode : releaseNext_)
-        out.push_back(KeyInput(os::SyntheticInput::KeyUp, scancode));
+    std::vector<os::SyntheticInput> out = std::move(releaseNext_);
     releaseNext_.clear();
     while (next_ < inputs_.size() && inputs_[next_].frame <= frame)
         Enter(inputs_[next_++], out);
@@ -39,8 +45,20 @@ void TScriptedPlay::Enter(const TScriptedInput& in, std::vector<os::SyntheticInp
     switch (in.kind) {
     case TScriptedInput::Key:
         out.push_back(KeyInput(os::SyntheticInput::KeyDown, in.scancode));
-        releaseNext_.push_back(in.scancode);
+        releaseNext_.push_back(KeyInput(os::SyntheticInput::KeyUp, in.scancode));
         break;
+    case TScriptedInput::Pad:
+        out.push_back(PadInput(os::SyntheticInput::PadDown, in.control));
+        releaseNext_.push_back(PadInput(os::SyntheticInput::PadUp, in.control));
+        break;
+    case TScriptedInput::Stick: {
+        os::SyntheticInput s;
+        s.kind = os::SyntheticInput::PadStick;
+        s.x = in.x;
+        s.y = in.y;
+        out.push_back(s);
+        break;
+    }
     case TScriptedInput::Hold:
         out.push_back(KeyInput(os::SyntheticInput::KeyDown, in.scancode));
         break;

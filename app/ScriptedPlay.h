@@ -13,9 +13,10 @@ public:
     explicit TScriptedPlay(std::vector<TScriptedInput> inputs) : inputs_(std::move(inputs)) {}
 
     // The window inputs of the frame step that makes frame `frame`: first the releases of keys
-    // pressed by "key" in the step before, then every input due at or before the frame, in file
-    // order. A step that covers several frames (real time) takes all of theirs, but a key's
-    // release still waits for the next step, so the key reads as held in one poll.
+    // and pad buttons pressed by "key" and "pad" in the step before, then every input due at or
+    // before the frame, in file order. A step that covers several frames (real time) takes all of
+    // theirs, but a release still waits for the next step, so the key or button reads as held in
+    // one poll.
     std::vector<os::SyntheticInput> Take(int64_t frame);
     // The names of the shots due in the frames the last Take covered.
     std::vector<std::string> TakeShots() { return std::move(shots_); }
@@ -27,6 +28,6 @@ private:
 
     std::vector<TScriptedInput> inputs_;
     size_t next_ = 0;
-    std::vector<int32_t> releaseNext_;  // scancodes
+    std::vector<os::SyntheticInput> releaseNext_;
     std::vector<std::string> shots_;
 };

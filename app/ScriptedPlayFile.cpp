@@ -2,6 +2,7 @@
 #include "app/ScriptedPlayFile.h"
 
 #include "os/OsInput.h"
+#include "os/OsJoypad.h"
 #include "os/OsWindow.h"
 
 #include <cerrno>
@@ -55,6 +56,44 @@ bool IsShotName(std::string_view name)
     for (char c : name)
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_'))
             return false;
+    return true;
+}
+
+std::string PadButtonNames()
+{
+    std::string names;
+    for (int32_t c = 0; c < os::kPadControlCount; ++c)
+        names += (c == 0 ? "" : c == os::kPadControlCount - 1 ? " or " : ", ") + std::string(os::PadControlName(c));
+    return names;
+}
+
+bool ParsePad(std::string_view args, TScriptedInput& in, std::string& error)
+{
+    in.kind = TScriptedInput::Pad;
+    if (args.empty()) {
+        error = "pad needs a button name (" + PadButtonNames() + ")";
+        return false;
+    }
+    in.control = os::PadControlFromName(args);
+    if (in.control < 0) {
+        error = "unknown pad button \"" + std::string(args) + "\" (" + PadButtonNames() + ")";
+        return false;
+    }
+    return true;
+}
+
+bool ParseStick(std::string_view args, TScriptedInput& in, std::string& error)
+{
+    in.kind = TScriptedInput::Stick;
+    std::string_view more;
+    const std::string_view xs = NextWord(args, more);
+    std::string_view extra;
+    const std::string_view ys = NextWord(more, extra);
+    if (!ParseInt(xs, in.x) || !ParseInt(ys, in.y) || !extra.empty() || in.x < -32768 || in.x > 32767 ||
+        in.y < -32768 || in.y > 32767) {
+        error = "stick needs two whole numbers X Y, each -32768 to 32767";
+        return false;
+    }
     return true;
 }
 
@@ -113,6 +152,10 @@ bool ParseLine(std::string_view line, TScriptedInput& in, std::string& error)
         }
         return true;
     }
+    if (verb == "pad")
+        return ParsePad(args, in, error);
+    if (verb == "stick")
+        return ParseStick(args, in, error);
     if (verb == "wheel") {
         in.kind = TScriptedInput::Wheel;
         if (!ParseInt(args, in.wheel) || in.wheel == 0 || in.wheel < -kScriptedWheelMax || in.wheel > kScriptedWheelMax) {
@@ -122,7 +165,7 @@ bool ParseLine(std::string_view line, TScriptedInput& in, std::string& error)
         }
         return true;
     }
-    error = "unknown input \"" + std::string(verb) + "\" (key, hold, release, click, rclick, move, wheel or shot)";
+    error = "unknown input \"" + std::string(verb) + "\" (key, hold, release, click, rclick, move, wheel, shot, pad or stick)";
     return false;
 }
 
@@ -177,4 +220,12 @@ bool LoadScriptedInputs(const std::string& path, std::vector<TScriptedInput>& ou
         return false;
     }
     return ParseScriptedInputs(text.str(), path, out, error);
+}
+
+bool UsesScriptedPad(const std::vector<TScriptedInput>& inputs)
+{
+    for (const TScriptedInput& in : inputs)
+        if (in.kind == TScriptedInput::Pad || in.kind == TScriptedInput::Stick)
+            return true;
+    return false;
 }

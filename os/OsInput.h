@@ -64,15 +64,17 @@ int32_t PositionalKeyFor(int32_t scancode);
 int32_t ScancodeFromName(std::string_view name);
 
 // Input made by a program instead of a player (scripted play). It enters the window's event
-// queue like the player's own: the same translation, key state and keyboard device see it.
+// queue like the player's own: the same translation, key state and keyboard device see it. Pad
+// inputs move the scripted pad (os/OsJoypad.h), which the game reads like a plugged-in pad.
 struct SyntheticInput {
-    enum Kind : int32_t { KeyDown, KeyUp, MouseMove, ButtonDown, ButtonUp, Wheel };
+    enum Kind : int32_t { KeyDown, KeyUp, MouseMove, ButtonDown, ButtonUp, Wheel, PadDown, PadUp, PadStick };
     Kind kind = KeyDown;
     int32_t scancode = 0;  // key kinds
-    int32_t x = 0;         // picture coordinates (mouse kinds)
-    int32_t y = 0;
+    int32_t x = 0;         // picture coordinates (mouse kinds); the left stick, -32768 .. 32767
+    int32_t y = 0;         // (PadStick)
     int32_t button = 0;    // 0 left, 1 right, 2 middle
     int32_t wheel = 0;     // notches, positive away from the player
+    int32_t control = 0;   // a PadControl of os/OsJoypad.h (PadDown, PadUp)
 };
 
 }  // namespace os

@@ -48,7 +48,7 @@ std::atomic<bool> g_headless{false};
 std::atomic<SDL_Window*> g_mainWindow{nullptr};
 
 // Codes of the window's own SDL user events.
-enum UserCode : Sint32 { kFrameReady = 1, kClose, kAppMessage, kWarp, kWake, kInjected };
+enum UserCode : Sint32 { kFrameReady = 1, kClose, kAppMessage, kWarp, kWake, kInjected, kPadControl, kPadStick };
 
 }  // namespace
 
@@ -382,6 +382,14 @@ void AppWindow::Impl::PushInjected(const SyntheticInput& input)
         ev.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
         SDL_PushEvent(&ev);
         break;
+    // The scripted pad is set on the main thread, in queue order with the other inputs.
+    case SyntheticInput::PadDown:
+    case SyntheticInput::PadUp:
+        Push(kPadControl, input.control, input.kind == SyntheticInput::PadDown ? 1 : 0);
+        break;
+    case SyntheticInput::PadStick:
+        Push(kPadStick, input.x, input.y);
+        break;
     }
 }
 
@@ -514,6 +522,13 @@ void AppWindow::Impl::Handle(const SDL_Event& ev, WindowSink& sink)
                     static_cast<int16_t>(std::clamp(delta, -32768L, 32767L)));
         break;
     }
+    case SDL_JOYDEVICEADDED:
+    case SDL_JOYDEVICEREMOVED:
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERDEVICEREMAPPED:
+        NoteJoypadDevicesChanged();  // a pad plugged in while the game runs is taken
+        break;
     default:
         break;
     }
@@ -532,6 +547,13 @@ void AppWindow::Impl::HandleUser(const SDL_UserEvent& ev, WindowSink& sink)
         break;
     case kAppMessage:
         sink.OnAppMessage(static_cast<int>(reinterpret_cast<intptr_t>(ev.data1)));
+        break;
+    case kPadControl:
+        SetScriptedPadControl(static_cast<int32_t>(reinterpret_cast<intptr_t>(ev.data1)), ev.data2 != nullptr);
+        break;
+    case kPadStick:
+        SetScriptedPadStick(static_cast<int32_t>(reinterpret_cast<intptr_t>(ev.data1)),
+                            static_cast<int32_t>(reinterpret_cast<intptr_t>(ev.data2)));
         break;
     case kInjected: {
         {

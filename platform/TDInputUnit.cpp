@@ -8,6 +8,7 @@
 #include "platform/InputKeyCodes.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 
@@ -31,6 +32,23 @@ constexpr KeyButton kVirtualButtons[] = {
     {os::kVkF1 + 2, 6}, {os::kVkF1 + 3, 7}, {os::kVkF1 + 4, 8}, {os::kVkF1 + 5, 9},
     {os::kVkF1 + 6, 10}, {os::kVkF1 + 7, 11}, {os::kVkF1 + 8, 12}, {os::kVkF1 + 9, 13},
     {os::kVkF1 + 10, 14}, {kVkF12, 15}, {kVkOem2, 16},
+};
+
+// What a known pad's controls mean, as the keys of the same logical buttons would.
+struct ControlButton {
+    int32_t control;
+    int32_t button;
+};
+
+constexpr ControlButton kPadControlButtons[] = {
+    {kPadA, 0},              // Enter: confirm
+    {kPadB, 1},              // Escape: cancel
+    {kPadStart, 1},          // Escape again: in the story it opens and closes the system menu
+    {kPadX, 3},              // A: hide the windows
+    {kPadLeftShoulder, 4},   // Page Up: the backlog's page up
+    {kPadRightShoulder, 6},  // F3: skip
+    {kPadLeftTrigger, 7},    // F4: auto
+    {kPadRightTrigger, 7},
 };
 
 struct DirectionKeys {
@@ -74,8 +92,25 @@ int32_t DirectionFromKeys(const uint8_t* keys, const DirectionKeys& k)
     return kDirectionNone;
 }
 
+bool ControlHeld(const TJoypadState& pad, int32_t control)
+{
+    return (pad.controls[control] & 0x80) != 0;
+}
+
+// A known pad: the d-pad (down over up and left over right, like the arrow keys), else the stick.
+int32_t DirectionFromKnownPad(const TJoypadState& pad)
+{
+    const int32_t column = ControlHeld(pad, kPadDpadLeft) ? 0 : ControlHeld(pad, kPadDpadRight) ? 2 : 1;
+    const int32_t row = ControlHeld(pad, kPadDpadDown) ? 2 : ControlHeld(pad, kPadDpadUp) ? 0 : 1;
+    if (column != 1 || row != 1)
+        return DirectionFromGrid(column, row);
+    return StickDirection(pad.stickX, pad.stickY);
+}
+
 int32_t DirectionFromPad(const TJoypadState& pad)
 {
+    if (pad.known)
+        return DirectionFromKnownPad(pad);
     const int32_t column = pad.x < -10 ? 0 : pad.x > 10 ? 2 : 1;
     const int32_t row = pad.y < -10 ? 0 : pad.y > 10 ? 2 : 1;
     if (column != 1 || row != 1)
@@ -125,6 +160,21 @@ int32_t DirectionFromGrid(int32_t column, int32_t row)
     if (column < 0 || column > 2 || row < 0 || row > 2)
         return kDirectionNone;
     return kGrid[row * 3 + column];
+}
+
+int32_t StickDirection(int32_t x, int32_t y)
+{
+    const int64_t ax = std::abs(int64_t{x});
+    const int64_t ay = std::abs(int64_t{y});
+    if (ax * ax + ay * ay <= int64_t{kStickDeadZone} * kStickDeadZone)
+        return kDirectionNone;
+    // An axis counts unless the stick lies within 22.5 degrees of the other one (tan 22.5 and
+    // tan 67.5 degrees are 0.414 and 2.414).
+    const bool sideways = ay * 1000 < ax * 2414;
+    const bool upOrDown = ay * 1000 > ax * 414;
+    const int32_t column = !sideways ? 1 : x < 0 ? 0 : 2;
+    const int32_t row = !upOrDown ? 1 : y < 0 ? 0 : 2;
+    return DirectionFromGrid(column, row);
 }
 
 TDInputUnit::TDInputUnit() = default;
@@ -195,14 +245,14 @@ void TDInputUnit::EnableKeyboard()
 
 void TDInputUnit::EnableJoypad()
 {
+    joypadWanted_ = true;
     if (backend_) {
         if (!joypadActive_)
             SetupJoypad();
     } else {
         joypadActive_ = true;
     }
-    padDirection_ = kDirectionNone;
-    std::memset(padButtons_, 0, sizeof padButtons_);
+    ForgetPadReading();
 }
 
 void TDInputUnit::ReleaseKeyboard()
@@ -226,6 +276,7 @@ void TDInputUnit::ReleaseJoypadDevice()
 
 void TDInputUnit::SetJoypad(bool on)
 {
+    joypadWanted_ = on;
     if (backend_) {
         if (on && !joypadActive_)
             SetupJoypad();
@@ -234,8 +285,26 @@ void TDInputUnit::SetJoypad(bool on)
     } else {
         joypadActive_ = on;
     }
+    ForgetPadReading();
+}
+
+void TDInputUnit::ForgetPadReading()
+{
     padDirection_ = kDirectionNone;
     std::memset(padButtons_, 0, sizeof padButtons_);
+    padKnown_ = false;
+    std::memset(padControls_, 0, sizeof padControls_);
+}
+
+void TDInputUnit::TakePadReading(const TJoypadState& pad)
+{
+    padDirection_ = DirectionFromPad(pad);
+    std::memcpy(padButtons_, pad.buttons, sizeof padButtons_);
+    padKnown_ = pad.known;
+    if (pad.known)
+        std::memcpy(padControls_, pad.controls, sizeof padControls_);
+    else
+        std::memset(padControls_, 0, sizeof padControls_);
 }
 
 void TDInputUnit::ReadKeyboard()
@@ -256,19 +325,26 @@ void TDInputUnit::ReadKeyboard()
 
 void TDInputUnit::ReadJoypad()
 {
-    if (!backend_ || !joypadActive_ || !joypadOpen_)
+    if (!backend_ || !joypadWanted_)
         return;
-    TJoypadState pad;
-    switch (backend_->PollJoypad(pad)) {
-    case TDeviceResult::kOk:
-        padDirection_ = DirectionFromPad(pad);
-        std::memcpy(padButtons_, pad.buttons, sizeof padButtons_);
-        break;
-    case TDeviceResult::kLost:
-        SetJoypad(false);  // it is set up again only when the owner enables it again
-        break;
-    default:
-        break;  // this reading is skipped; the last one stands
+    // A pad plugged in while the game runs is taken by the next poll. One that went away is
+    // released and forgotten, and the pad attached now (another, or a known pad that replaced a
+    // raw joystick) is read in the same poll.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!joypadOpen_ && !SetupJoypad())
+            return;
+        TJoypadState pad;
+        switch (backend_->PollJoypad(pad)) {
+        case TDeviceResult::kOk:
+            TakePadReading(pad);
+            return;
+        case TDeviceResult::kLost:
+            ReleaseJoypadDevice();
+            ForgetPadReading();
+            break;
+        default:
+            return;  // this reading is skipped; the last one stands
+        }
     }
 }
 
@@ -287,7 +363,11 @@ void TDInputUnit::AdvanceDirection(int32_t pulses)
 
 void TDInputUnit::CollectButtons()
 {
-    if (joypadActive_) {
+    if (joypadActive_ && padKnown_) {
+        for (const ControlButton& cb : kPadControlButtons)
+            if (padControls_[cb.control] & 0x80)
+                buttons_[cb.button] = 0x80;
+    } else if (joypadActive_) {
         for (int32_t i = 0; i < kButtonCount; ++i) {
             const int32_t padButton = buttonMap_[i];
             if (padButton >= 0 && padButton < kPadButtonCount && (padButtons_[padButton] & 0x80))

@@ -15,11 +15,24 @@ constexpr int32_t kDirectionNone = -1;
 // is none).
 int32_t DirectionFromGrid(int32_t column, int32_t row);
 
+// A known pad's left stick (-32768 .. 32767 each, y down) inside this distance of the centre gives
+// no direction: worn sticks rest a little off it.
+constexpr int32_t kStickDeadZone = 8000;
+// The direction of a stick position: none within the dead zone, else the nearest of the eight
+// (each a 45-degree sector around its axis or diagonal).
+int32_t StickDirection(int32_t x, int32_t y);
+
 // Logical buttons and their keys (either the held keyboard's positional codes or the system key
 // state is read):
 //   0 X, Space, Enter    1 Z, Escape    2 S    3 A    4 Q, Page Up, F1    5 W, Page Down, F2
 //   6..15 F3..F12        16 "/"
 // Direction keys: the arrows and the keypad digits (diagonals on 7, 9, 1, 3).
+//
+// A pad the system knows (TJoypadState::known) means the usual things: A 0 (confirm), B 1
+// (cancel), Start 1 (the story opens its system menu on cancel, as on Escape), X 3 (hide the
+// windows), left shoulder 4 (backlog, Page Up), right shoulder 6 (skip, F3), either trigger 7
+// (auto, F4); the d-pad and the left stick give the direction. Any other joypad goes by the button
+// map of the settings ("Joypad" section) and its first axes and hat.
 //
 // The unit is polled once per frame step and queried by the units in their key callbacks, all on
 // the thread that steps frames (under the frame lock); it takes no lock of its own.
@@ -46,13 +59,16 @@ public:
 
     bool SetupKeyboard();
     bool SetupJoypad();
-    // Sets the keyboard or joypad up unless it is already, then forgets its state.
+    // Sets the keyboard or joypad up unless it is already, then forgets its state. From then on the
+    // joypad is wanted: while none is attached, or after it went away, the polls take the next one
+    // that is there.
     void EnableKeyboard();
     void EnableJoypad();
     // Gives the held keyboard back (the system key state is read from now on) and forgets its
     // state.
     void ReleaseKeyboard();
-    // Sets the joypad up (on, unless it is already) or releases it (off); forgets its state.
+    // Sets the joypad up (on, unless it is already) or releases it and stops wanting one (off);
+    // forgets its state.
     void SetJoypad(bool on);
 
     // Reads the devices and advances direction and buttons by the pulses since the last poll.
@@ -77,7 +93,11 @@ public:
     // The held keyboard is in use (else the system key state is).
     bool IsKeyboardActive() const { return keyboardActive_; }
     bool IsJoypadActive() const { return joypadActive_; }
+    // The joypad's raw buttons by the device's numbers (known pads too: the music game's lanes
+    // count them), and a known pad's named controls (by TPadControl; all up for other joypads).
     const uint8_t* PadButtons() const { return padButtons_; }
+    bool IsPadKnown() const { return padKnown_; }
+    const uint8_t* PadControls() const { return padControls_; }
     int32_t ButtonMap(int32_t button) const;
     int32_t KeyDirection() const { return keyDirection_; }
     int32_t PadDirection() const { return padDirection_; }
@@ -85,6 +105,8 @@ public:
 private:
     void ReadKeyboard();
     void ReadJoypad();
+    void TakePadReading(const TJoypadState& pad);
+    void ForgetPadReading();
     void ReleaseJoypadDevice();
     void AdvanceDirection(int32_t pulses);
     void CollectButtons();
@@ -96,11 +118,14 @@ private:
     bool joypadOpen_ = false;
     bool keyboardActive_ = false;
     bool joypadActive_ = false;
+    bool joypadWanted_ = false;
     int32_t keyDirection_ = kDirectionNone;
     uint8_t diKeys_[256] = {};
     uint8_t winKeys_[256] = {};
     int32_t padDirection_ = kDirectionNone;
     uint8_t padButtons_[kPadButtonCount] = {};
+    bool padKnown_ = false;
+    uint8_t padControls_[kPadControlCount] = {};
     int32_t direction_ = kDirectionNone;
     int32_t lastDirection_ = kDirectionNone;
     int32_t directionCounter_ = 0;

@@ -15,11 +15,27 @@ struct TKeyEvent {
     int64_t atMs = -1;
 };
 
+// The named controls of a pad the system knows (a common pad: Xbox-style, PlayStation, Switch
+// Pro, Steam Deck), by their place on an Xbox-style layout; the triggers read as held past a
+// quarter of their travel.
+enum TPadControl : int32_t {
+    kPadA, kPadB, kPadX, kPadY, kPadBack, kPadGuide, kPadStart, kPadLeftStick, kPadRightStick,
+    kPadLeftShoulder, kPadRightShoulder, kPadDpadUp, kPadDpadDown, kPadDpadLeft, kPadDpadRight,
+    kPadLeftTrigger, kPadRightTrigger,
+    kPadControlCount
+};
+
 struct TJoypadState {
+    // The raw reading, by the device's own numbers (every joypad has it).
     int32_t x = 0;  // -100 (left) .. 100 (right)
     int32_t y = 0;  // -100 (up) .. 100 (down)
     uint8_t hat = 0;  // THatBits
     uint8_t buttons[kPadButtonCount] = {};  // bit 7: held
+    // A pad the system knows also reads by its named controls.
+    bool known = false;
+    uint8_t controls[kPadControlCount] = {};  // by TPadControl, bit 7: held
+    int32_t stickX = 0;  // left stick, -32768 (left) .. 32767 (right)
+    int32_t stickY = 0;  // -32768 (up) .. 32767 (down)
 };
 
 enum THatBits : uint8_t { kPadHatUp = 1, kPadHatRight = 2, kPadHatDown = 4, kPadHatLeft = 8 };
@@ -50,7 +66,8 @@ public:
     // Up to max buffered transitions, oldest first; -1 while the keyboard is not held.
     virtual int32_t KeyboardEvents(TKeyEvent* out, int32_t max) = 0;
 
-    // The first attached joypad: false when none is attached.
+    // The joypad to read: false when none is attached. A joypad that went away (or gave way to
+    // another) polls as kLost; opening again takes whichever is attached now.
     virtual bool OpenJoypad() = 0;
     virtual void CloseJoypad() = 0;
     virtual TDeviceResult PollJoypad(TJoypadState& state) = 0;

@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <cstring>
 
+static_assert(int{kPadControlCount} == int{os::kPadControlCount} && int{kPadA} == int{os::kPadA} &&
+              int{kPadStart} == int{os::kPadStart} && int{kPadDpadRight} == int{os::kPadDpadRight} &&
+              int{kPadRightTrigger} == int{os::kPadRightTrigger});
+
 TSdlInputBackend::TSdlInputBackend(const os::AppWindow* window) : window_(window) {}
 
 std::unique_ptr<TInputBackend> TSdlInputBackend::Create(const os::AppWindow* window)
@@ -94,5 +98,9 @@ TDeviceResult TSdlInputBackend::PollJoypad(TJoypadState& state)
                                      ((pad.hat & os::kHatDown) ? kPadHatDown : 0) |
                                      ((pad.hat & os::kHatLeft) ? kPadHatLeft : 0));
     std::memcpy(state.buttons, pad.buttons, sizeof state.buttons);
+    state.known = pad.controller;
+    std::memcpy(state.controls, pad.controls, sizeof state.controls);
+    state.stickX = pad.stickX;
+    state.stickY = pad.stickY;
     return TDeviceResult::kOk;
 }

@@ -2,6 +2,7 @@
 #include "app/ScriptedPlay.h"
 #include "app/ScriptedPlayFile.h"
 #include "os/OsInput.h"
+#include "os/OsJoypad.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@ TEST(ScriptedPlayFile, GoodLines)
         TScriptedInput::Kind kind;
         const char* key;  // the key name the scancode must match (null: no key)
         int32_t x, y, wheel;
+        int32_t control = 0;
     };
     const Case cases[] = {
         {"10 key Return", 10, TScriptedInput::Key, "Return", 0, 0, 0},
@@ -40,6 +42,14 @@ TEST(ScriptedPlayFile, GoodLines)
         {"+52 key Up\r", 52, TScriptedInput::Key, "Up", 0, 0, 0},  // a file written on Windows
         {"60 move 300 200", 60, TScriptedInput::Move, nullptr, 300, 200, 0},
         {"61 shot title-page_2", 61, TScriptedInput::Shot, nullptr, 0, 0, 0},
+        {"70 pad a", 70, TScriptedInput::Pad, nullptr, 0, 0, 0, os::kPadA},
+        {"70 pad start", 70, TScriptedInput::Pad, nullptr, 0, 0, 0, os::kPadStart},
+        {"71 pad LeftShoulder", 71, TScriptedInput::Pad, nullptr, 0, 0, 0, os::kPadLeftShoulder},
+        {"72 pad righttrigger # auto", 72, TScriptedInput::Pad, nullptr, 0, 0, 0, os::kPadRightTrigger},
+        {"73 pad dpdown", 73, TScriptedInput::Pad, nullptr, 0, 0, 0, os::kPadDpadDown},
+        {"80 stick -32768 32767", 80, TScriptedInput::Stick, nullptr, -32768, 32767, 0},
+        {"81 stick 0 0", 81, TScriptedInput::Stick, nullptr, 0, 0, 0},
+        {"82 stick +12000 -5", 82, TScriptedInput::Stick, nullptr, 12000, -5, 0},
     };
     for (const Case& c : cases) {
         std::vector<TScriptedInput> out;
@@ -57,6 +67,7 @@ TEST(ScriptedPlayFile, GoodLines)
         EXPECT_EQ(in.x, c.x) << c.line;
         EXPECT_EQ(in.y, c.y) << c.line;
         EXPECT_EQ(in.wheel, c.wheel) << c.line;
+        EXPECT_EQ(in.control, c.control) << c.line;
     }
 }
 
@@ -72,8 +83,8 @@ TEST(ScriptedPlayFile, BadLinesNameTheFileAndLine)
         {"1000000001 key Return", "in.keys:1: \"1000000001\" is not a frame number (0 to 1000000000)"},
         {"10", "in.keys:1: an input must follow the frame number"},
         {"10 # nothing", "in.keys:1: an input must follow the frame number"},
-        {"10 press Return", "in.keys:1: unknown input \"press\" (key, hold, release, click, rclick, move, wheel or shot)"},
-        {"10 Key Return", "in.keys:1: unknown input \"Key\" (key, hold, release, click, rclick, move, wheel or shot)"},
+        {"10 press Return", "in.keys:1: unknown input \"press\" (key, hold, release, click, rclick, move, wheel, shot, pad or stick)"},
+        {"10 Key Return", "in.keys:1: unknown input \"Key\" (key, hold, release, click, rclick, move, wheel, shot, pad or stick)"},
         {"10 key", "in.keys:1: key needs a key name"},
         {"10 key Retrun", "in.keys:1: unknown key name \"Retrun\""},
         {"10 hold NoSuchKey", "in.keys:1: unknown key name \"NoSuchKey\""},
@@ -90,6 +101,19 @@ TEST(ScriptedPlayFile, BadLinesNameTheFileAndLine)
         {"10 shot", "in.keys:1: shot needs a name of letters, digits, '-' and '_' (at most 64), not \"\""},
         {"10 shot ../title", "in.keys:1: shot needs a name of letters, digits, '-' and '_' (at most 64), not \"../title\""},
         {"10 shot a b", "in.keys:1: shot needs a name of letters, digits, '-' and '_' (at most 64), not \"a b\""},
+        {"10 pad", "in.keys:1: pad needs a button name (a, b, x, y, back, guide, start, leftstick, rightstick, "
+                   "leftshoulder, rightshoulder, dpup, dpdown, dpleft, dpright, lefttrigger or righttrigger)"},
+        {"10 pad z", "in.keys:1: unknown pad button \"z\" (a, b, x, y, back, guide, start, leftstick, rightstick, "
+                     "leftshoulder, rightshoulder, dpup, dpdown, dpleft, dpright, lefttrigger or righttrigger)"},
+        {"10 pad a b", "in.keys:1: unknown pad button \"a b\" (a, b, x, y, back, guide, start, leftstick, rightstick, "
+                       "leftshoulder, rightshoulder, dpup, dpdown, dpleft, dpright, lefttrigger or righttrigger)"},
+        {"10 stick", "in.keys:1: stick needs two whole numbers X Y, each -32768 to 32767"},
+        {"10 stick 5", "in.keys:1: stick needs two whole numbers X Y, each -32768 to 32767"},
+        {"10 stick 5 6 7", "in.keys:1: stick needs two whole numbers X Y, each -32768 to 32767"},
+        {"10 stick 32768 0", "in.keys:1: stick needs two whole numbers X Y, each -32768 to 32767"},
+        {"10 stick 0 -32769", "in.keys:1: stick needs two whole numbers X Y, each -32768 to 32767"},
+        {"10 stick 0.5 0", "in.keys:1: stick needs two whole numbers X Y, each -32768 to 32767"},
+        {"10 stick 99999999999 0", "in.keys:1: stick needs two whole numbers X Y, each -32768 to 32767"},
         {"20 key Up\n10 key Down",
          "in.keys:2: frame 10 comes after frame 20 (inputs must be in frame order)"},
     };
@@ -136,7 +160,7 @@ TEST(ScriptedPlayFile, FilesThatCannotBeReadAreErrors)
     EXPECT_EQ(out.size(), 1u);
     std::ofstream(dir / "bad.keys") << "3 key Space\n4 kye Space\n";
     EXPECT_FALSE(LoadScriptedInputs((dir / "bad.keys").string(), out, error));
-    EXPECT_EQ(error, (dir / "bad.keys").string() + ":2: unknown input \"kye\" (key, hold, release, click, rclick, move, wheel or shot)");
+    EXPECT_EQ(error, (dir / "bad.keys").string() + ":2: unknown input \"kye\" (key, hold, release, click, rclick, move, wheel, shot, pad or stick)");
     std::filesystem::remove_all(dir);
 }
 
@@ -144,12 +168,16 @@ std::string Describe(const std::vector<os::SyntheticInput>& inputs)
 {
     std::string s;
     for (const os::SyntheticInput& in : inputs) {
-        static const char* const kNames[] = {"down", "up", "move", "bdown", "bup", "wheel"};
+        static const char* const kNames[] = {"down", "up", "move", "bdown", "bup", "wheel", "pdown", "pup", "stick"};
         s += kNames[in.kind];
         if (in.kind <= os::SyntheticInput::KeyUp)
             s += ":" + std::to_string(in.scancode);
         else if (in.kind == os::SyntheticInput::Wheel)
             s += ":" + std::to_string(in.wheel);
+        else if (in.kind == os::SyntheticInput::PadDown || in.kind == os::SyntheticInput::PadUp)
+            s += ":" + std::string(os::PadControlName(in.control));
+        else if (in.kind == os::SyntheticInput::PadStick)
+            s += ":" + std::to_string(in.x) + "," + std::to_string(in.y);
         else
             s += ":" + std::to_string(in.x) + "," + std::to_string(in.y) + "," + std::to_string(in.button);
         s += ' ';
@@ -195,6 +223,28 @@ TEST(ScriptedPlay, MovesEnterThePointerAndShotsAreHandedOutWithTheirStep)
     EXPECT_EQ(Describe(play.Take(4)), "");
     EXPECT_EQ(play.TakeShots(), (std::vector<std::string>{"second", "third"}));
     EXPECT_TRUE(play.Done());
+}
+
+TEST(ScriptedPlay, PadButtonsAreReleasedOneStepLaterAndTheStickStaysPut)
+{
+    std::vector<TScriptedInput> inputs;
+    std::string error;
+    ASSERT_TRUE(ParseScriptedInputs("2 pad a\n2 key A\n3 stick 0 32767\n3 pad lefttrigger\n4 pad a\n9 stick 0 0\n",
+                                    "k", inputs, error)) << error;
+    EXPECT_TRUE(UsesScriptedPad(inputs));
+    const std::string a = std::to_string(os::ScancodeFromName("A"));
+    TScriptedPlay play(inputs);
+    EXPECT_EQ(Describe(play.Take(2)), "pdown:a down:" + a + " ");
+    EXPECT_EQ(Describe(play.Take(3)), "pup:a up:" + a + " stick:0,32767 pdown:lefttrigger ");
+    // Released first: a button pressed again in the next step reads as held in both polls.
+    EXPECT_EQ(Describe(play.Take(4)), "pup:lefttrigger pdown:a ");
+    EXPECT_EQ(Describe(play.Take(5)), "pup:a ");
+    EXPECT_FALSE(play.Done());
+    EXPECT_EQ(Describe(play.Take(9)), "stick:0,0 ");
+    EXPECT_TRUE(play.Done());
+
+    ASSERT_TRUE(ParseScriptedInputs("2 key Return\n3 click 1 1\n", "k", inputs, error));
+    EXPECT_FALSE(UsesScriptedPad(inputs));
 }
 
 }  // namespace

@@ -39,6 +39,10 @@ def presses(first, last, step, key="Return"):
     return [(f, "key " + key) for f in range(first, last, step)]
 
 
+def pad_presses(first, last, step, button="a"):
+    return [(f, "pad " + button) for f in range(first, last, step)]
+
+
 # The title's keys: the first Down lights "new game", each further Down the next button that can
 # be chosen (the sound room stays hidden in a new per-user folder).
 def title_then(downs, then=()):
@@ -70,6 +74,21 @@ def main():
     check("story", any(e["event"] == "scene" and e["name"] == "a02" for e in trace), trace, "scene a02")
     _, again, _ = play(program, game, story_keys, 1500)
     check("story", again == text, trace, "a second run with the same inputs gives another trace")
+
+    # The same with the pad alone: A skips the opening movie, the d-pad (or the stick) lights "new
+    # game", A chooses it and moves the story's text on. Entered where a real pad's are, the pad's
+    # buttons mean what Return and Down mean: the trace is the keyboard's, line for line.
+    keys_only = title_then(1, presses(400, 1000, 20))
+    _, key_text, _ = play(program, game, keys_only, 1000)
+    for name, down in [("pad", [(300, "pad dpdown")]),
+                       ("stick", [(300, "stick 0 32767"), (301, "stick 0 0")])]:
+        pad_keys = [(60, "pad a")] + down + [(310, "pad a")] + pad_presses(400, 1000, 20)
+        rc, text, err = play(program, game, pad_keys, 1000)
+        trace = events(text)
+        check(name, rc == 0, trace, "exit %d: %s" % (rc, err[-500:]))
+        check(name, started(trace)[:3] == ["movie", "title", "adventure"], trace, "movie, title, adventure")
+        check(name, sum(e["event"] == "text" for e in trace) >= 10, trace, "ten lines of text")
+        check(name, text == key_text, trace, "the same trace as with Return and Down")
 
     # The map of the second scene.
     rc, text, _ = play(program, game, presses(100, 1500, 25), 1500, ["--scene", "a02"])

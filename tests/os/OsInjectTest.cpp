@@ -1,6 +1,7 @@
 // Input entered by a program (scripted play) reaches the window the way a player's does: the
 // same records, the same held-key state, the same pointer; and a wait for it ends with the loop.
 #include "os/OsInput.h"
+#include "os/OsJoypad.h"
 #include "os/OsWindow.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,59 @@ TEST(OsInject, InputsEnterTheQueueAsAPlayersAndTheWaitEndsWithTheLoop)
         window.KeyboardState(vk, pos);
         EXPECT_NE(vk['Z'] & 0x80, 0);  // held until released
     }
+    os::ShutdownPlatform();
+}
+
+TEST(OsInject, PadInputsMoveTheScriptedPadBeforeTheWaitEnds)
+{
+    ASSERT_TRUE(os::InitPlatform(true));
+    if (!os::StartJoypads()) {
+        os::ShutdownPlatform();
+        GTEST_SKIP() << "no joystick subsystem";
+    }
+    {
+        os::AppWindow window;
+        ASSERT_TRUE(window.Create("lucent test", os::kScreenWindowed, 720));
+        RecordingSink sink;
+        sink.window = &window;
+        struct Seen {
+            bool entered = false;
+            bool read = false;
+            os::JoypadState state;
+        };
+        Seen pressed, moved;
+        auto enter = [&](const std::vector<os::SyntheticInput>& inputs, Seen& seen) {
+            seen.entered = window.Inject(inputs);
+            seen.read = os::ReadJoypad(os::FirstJoypad(), seen.state);  // the state as the next poll reads it
+        };
+        std::thread player([&] {
+            std::vector<os::SyntheticInput> press(1);
+            press[0].kind = os::SyntheticInput::PadDown;
+            press[0].control = os::kPadA;
+            enter(press, pressed);
+            std::vector<os::SyntheticInput> move(2);
+            move[0].kind = os::SyntheticInput::PadUp;
+            move[0].control = os::kPadA;
+            move[1].kind = os::SyntheticInput::PadStick;
+            move[1].x = -32768;
+            move[1].y = 20000;
+            enter(move, moved);
+            window.PostClose();
+        });
+        window.RunLoop(sink);
+        player.join();
+        ASSERT_TRUE(pressed.entered);
+        ASSERT_TRUE(pressed.read);
+        EXPECT_TRUE(pressed.state.controller);
+        EXPECT_EQ(pressed.state.controls[os::kPadA], 0x80);
+        ASSERT_TRUE(moved.entered);
+        ASSERT_TRUE(moved.read);
+        EXPECT_EQ(moved.state.controls[os::kPadA], 0);
+        EXPECT_EQ(moved.state.stickX, -32768);
+        EXPECT_EQ(moved.state.stickY, 20000);
+        EXPECT_TRUE(sink.records.empty());  // a pad is no window input
+    }
+    os::StopJoypads();
     os::ShutdownPlatform();
 }
 

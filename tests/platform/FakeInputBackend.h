@@ -32,6 +32,15 @@ struct FakeDevices {
         std::memset(heldKeys, 0, sizeof heldKeys);
     }
     void PressPad(int button, bool down = true) { pad.buttons[button] = down ? 0x80 : 0; }
+    void PressControl(int control, bool down = true) { pad.controls[control] = down ? 0x80 : 0; }
+    // Plugs in another joypad: the one open until now polls as lost.
+    void Replug(const TJoypadState& next)
+    {
+        pad = next;
+        ++generation;
+    }
+    int generation = 0;  // which joypad is attached
+    int openGeneration = -1;
 };
 
 // The backend the unit owns; the devices stay with the test.
@@ -82,12 +91,13 @@ public:
     bool OpenJoypad() override
     {
         d_.joypadOpen = d_.joypadAttached;
+        d_.openGeneration = d_.generation;
         return d_.joypadOpen;
     }
     void CloseJoypad() override { d_.joypadOpen = false; }
     TDeviceResult PollJoypad(TJoypadState& state) override
     {
-        if (!d_.joypadAttached)
+        if (!d_.joypadAttached || d_.openGeneration != d_.generation)
             return TDeviceResult::kLost;
         if (d_.joypadResult == TDeviceResult::kOk)
             state = d_.pad;

@@ -470,7 +470,7 @@ TEST_F(ButtonConfigTest, MissingFileOrFolderKeepsTheDefaults)
 // ---------------------------------------------------------------------------------------------
 // Devices that go away, and no devices at all
 
-TEST_F(InputUnitTest, UnpluggedJoypadIsReleasedAndComesBackOnlyWhenEnabled)
+TEST_F(InputUnitTest, UnpluggedJoypadIsReleasedAndTakenAgainWhenPluggedIn)
 {
     dev.joypadAttached = true;
     unit.EnableJoypad();
@@ -487,14 +487,42 @@ TEST_F(InputUnitTest, UnpluggedJoypadIsReleasedAndComesBackOnlyWhenEnabled)
     EXPECT_FALSE(dev.joypadOpen);
     EXPECT_EQ(unit.GetDirection(), 4);
     EXPECT_FALSE(unit.IsDown(0));
+    EXPECT_EQ(unit.PadButtons()[0], 0);
 
-    dev.joypadAttached = true;  // plugged in again: not used until enabled
-    unit.Poll(1);
-    EXPECT_FALSE(unit.IsDown(0));
-    unit.EnableJoypad();
+    dev.joypadAttached = true;  // plugged in again: the next poll takes it
     unit.Poll(1);
     EXPECT_TRUE(unit.IsJoypadActive());
     EXPECT_TRUE(unit.IsPressed(0));
+}
+
+TEST_F(InputUnitTest, JoypadPluggedInAfterTheStartIsTaken)
+{
+    unit.EnableJoypad();
+    unit.Poll(1);
+    ASSERT_FALSE(unit.IsJoypadActive());
+    dev.joypadAttached = true;
+    dev.PressPad(1);
+    unit.Poll(1);
+    EXPECT_TRUE(unit.IsJoypadActive());
+    EXPECT_TRUE(unit.IsPressed(1));
+}
+
+TEST_F(InputUnitTest, AnotherJoypadTakingTheOldOnesPlaceIsReadInTheSamePoll)
+{
+    dev.joypadAttached = true;
+    unit.EnableJoypad();
+    dev.PressPad(2);
+    unit.Poll(1);
+    ASSERT_TRUE(unit.IsDown(2));
+    TJoypadState known;
+    known.known = true;
+    known.controls[kPadA] = 0x80;
+    dev.Replug(known);
+    unit.Poll(1);
+    EXPECT_TRUE(unit.IsJoypadActive());
+    EXPECT_TRUE(unit.IsPadKnown());
+    EXPECT_TRUE(unit.IsPressed(0));
+    EXPECT_FALSE(unit.IsDown(2));
 }
 
 TEST_F(InputUnitTest, FailedJoypadReadKeepsTheLastReading)
@@ -522,6 +550,7 @@ TEST_F(InputUnitTest, SetJoypadOffReleasesAndForgets)
     EXPECT_EQ(unit.PadButtons()[3], 0);
     unit.Poll(1);
     EXPECT_FALSE(unit.IsDown(3));
+    EXPECT_FALSE(dev.joypadOpen);  // no joypad is wanted any more
 }
 
 TEST_F(InputUnitTest, NoJoypadAttachedLeavesItInactive)
