@@ -158,18 +158,10 @@ void TStageWeather::StreakEnds(const Point& d, int32_t& x0, int32_t& x1) const
         x1 = 640 + (d.x - 640) * (d.y - 1440) / (d.y - 1080);
 }
 
-void TStageWeather::DrawRain(bool front, LuBaseImage& dest, int32_t ox, int32_t oy, int32_t x, int32_t y, int32_t w,
-                             int32_t h)
+template <class Fn>
+void TStageWeather::EachStreakRow(bool front, int32_t top, int32_t bottom, Fn fn) const
 {
-    if (!front && drop_ != nullptr && drop_->IsCreated()) {
-        DrawDrops(dest, ox, oy, x, y, w, h);
-        return;
-    }
     const int32_t count = DropCount(front);
-    if (count <= 0 || !dest.Lock())
-        return;
-    const int32_t left = std::max(x, -ox), top = std::max(y, -oy);
-    const int32_t right = std::min(x + w, dest.Width() - ox), bottom = std::min(y + h, dest.Height() - oy);
     const auto& drops = Drops(front);
     for (int32_t i = 0; i < count; ++i) {
         const Point d = drops[static_cast<size_t>(i)];
@@ -177,14 +169,26 @@ void TStageWeather::DrawRain(bool front, LuBaseImage& dest, int32_t ox, int32_t 
         StreakEnds(d, x0, x1);
         for (int32_t row = 0; row < kDropLength; ++row) {
             const int32_t py = d.y + row;
-            if (py < top || py >= bottom)
-                continue;
-            const int32_t px = x0 + (x1 - x0) * row / kDropLength;
-            if (px < left || px >= right)
-                continue;
-            Shade(dest.Row(oy + py) + static_cast<intptr_t>(ox + px) * 4, 32);
+            if (py >= top && py < bottom)
+                fn(py, x0 + (x1 - x0) * row / kDropLength, row);
         }
     }
+}
+
+void TStageWeather::DrawRain(bool front, LuBaseImage& dest, int32_t ox, int32_t oy, int32_t x, int32_t y, int32_t w,
+                             int32_t h)
+{
+    if (!front && drop_ != nullptr && drop_->IsCreated()) {
+        DrawDrops(dest, ox, oy, x, y, w, h);
+        return;
+    }
+    if (DropCount(front) <= 0 || !dest.Lock())
+        return;
+    const int32_t left = std::max(x, -ox), right = std::min(x + w, dest.Width() - ox);
+    EachStreakRow(front, std::max(y, -oy), std::min(y + h, dest.Height() - oy), [&](int32_t py, int32_t px, int32_t) {
+        if (px >= left && px < right)
+            Shade(dest.Row(oy + py) + static_cast<intptr_t>(ox + px) * 4, 32);
+    });
     dest.Unlock();
 }
 
@@ -195,24 +199,13 @@ void TStageWeather::DrawDrops(LuBaseImage& dest, int32_t ox, int32_t oy, int32_t
     if (count <= 0 || pw <= 0 || ph <= 0)
         return;
     // Only what lies inside both the painted rectangle and the picture drawn into.
-    const int32_t left = std::max(x, -ox), top = std::max(y, -oy);
-    const int32_t right = std::min(x + w, dest.Width() - ox), bottom = std::min(y + h, dest.Height() - oy);
-    const auto& drops = Drops(false);
-    for (int32_t i = 0; i < count; ++i) {
-        const Point d = drops[static_cast<size_t>(i)];
-        int32_t x0 = 0, x1 = 0;
-        StreakEnds(d, x0, x1);
-        for (int32_t row = 0; row < kDropLength; ++row) {
-            const int32_t py = d.y + row;
-            if (py < top || py >= bottom)
-                continue;
-            const int32_t from = x0 + (x1 - x0) * row / kDropLength - pw / 2;
-            const int32_t l = std::max(from, left), r = std::min(from + pw, right);
-            if (r <= l)
-                continue;
+    const int32_t left = std::max(x, -ox), right = std::min(x + w, dest.Width() - ox);
+    EachStreakRow(false, std::max(y, -oy), std::min(y + h, dest.Height() - oy), [&](int32_t py, int32_t px, int32_t row) {
+        const int32_t from = px - pw / 2;
+        const int32_t l = std::max(from, left), r = std::min(from + pw, right);
+        if (r > l)
             dest.AddBlit(ox + l, oy + py, *drop_, l - from, row * ph / kDropLength, r - l, 1);
-        }
-    }
+    });
 }
 
 void TStageWeather::DrawSnow(bool front, LuBaseImage& dest, int32_t ox, int32_t oy, int32_t x, int32_t y, int32_t w,

@@ -49,6 +49,10 @@ private:
     void StepScratches(LuRandom& random);
     void DrawRain(bool front, LuBaseImage& dest, int32_t ox, int32_t oy, int32_t x, int32_t y, int32_t w, int32_t h);
     void StreakEnds(const Point& d, int32_t& x0, int32_t& x1) const;
+    // Calls fn(y, x, row) for each row of each streak of a layer that lies in rows top..bottom-1,
+    // x being where the slanted streak crosses that row.
+    template <class Fn>
+    void EachStreakRow(bool front, int32_t top, int32_t bottom, Fn fn) const;
     void DrawDrops(LuBaseImage& dest, int32_t ox, int32_t oy, int32_t x, int32_t y, int32_t w, int32_t h);
     void DrawSnow(bool front, LuBaseImage& dest, int32_t ox, int32_t oy, int32_t x, int32_t y, int32_t w, int32_t h);
     void DrawScratches(LuBaseImage& dest, int32_t ox, int32_t oy, int32_t x, int32_t y, int32_t w, int32_t h);

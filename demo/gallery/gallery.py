@@ -97,7 +97,10 @@ def run_plays(program, game, out, every, only):
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, min(4, os.cpu_count() or 1))) as pool:
         running = {}
         while pending or running:
-            for play in [p for p in pending if not p.after or p.after in done]:
+            # The longest plays first, and those others follow before all: the run ends sooner.
+            ready = [p for p in pending if not p.after or p.after in done]
+            ready.sort(key=lambda p: (not any(q.after == p.name for q in pending), -p.frames))
+            for play in ready:
                 pending.remove(play)
                 running[pool.submit(run_play, program, game, out, play, dict(homes), every)] = play
                 homes[play.name] = out / "homes" / play.name

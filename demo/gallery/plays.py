@@ -43,6 +43,8 @@ SAVE_ROW3 = (500, 252)
 SAVE_BUTTON = (697, 575)
 MENU_SAVE = (620, 356)      # "save" in the story's system menu
 CALIBRATE = (1093, 591)     # the configuration page's calibration button
+ALBUM_CURTAIN_CALL = (1107, 150)  # the album's fifth picture, which the all-four ending opens
+SONG_PLAY = (635, 675)      # song select's play button
 
 
 def title_keys(downs):
@@ -124,6 +126,7 @@ PLAYS = [
         Shot(480, "music-start", "Music game: the stage before the first note"),
         Shot(1140, "music-play", "Music game: notes on the staff and a lyric"),
         Shot(1146, "music-play-next", "Music game: the notes moved on"),
+        Shot(1500, "music-missed", "Music game: notes missed, the gauge low"),
         Shot(2200, "music-continue", "Music game: the continue question"),
         Shot(2270, "music-end", "Music game: the end"),
     ], scene="a03"),
@@ -136,8 +139,8 @@ PLAYS = [
     # and the logo. It leaves a per-user folder with the ending seen, for the plays after it.
     Play("ending", 11000, ending_route(), [
         Shot(2400, "ending-scene", "Ending: the scene"),
-        Shot(5200, "ending-credits", "Ending: the credits"),
-        Shot(10600, "ending-logo", "Ending: the logo"),
+        Shot(6000, "ending-credits", "Ending: the credits"),
+        Shot(10760, "ending-logo", "Ending: the logo"),
     ], scene="a05", settings=AUTO),
     # After the ending the title offers the second starting scene, the sound room and the songs.
     Play("title-second", 700, title_keys(1) + [(400, "key Escape")] +
@@ -145,8 +148,9 @@ PLAYS = [
         Shot(380, "title-second-page", "Title: the second page"),
         Shot(560, "dialog-quit", "Dialog: quit the game"),
     ], after="ending"),
-    Play("album", 600, title_keys(3), [
+    Play("album", 560, title_keys(3) + [(450, "click %d %d" % ALBUM_CURTAIN_CALL)], [
         Shot(420, "album", "Album"),
+        Shot(520, "album-picture", "Album: a picture"),
     ], after="ending"),
     Play("sound-room", 500, title_keys(4), [
         Shot(420, "sound-room", "Sound room"),
@@ -154,9 +158,10 @@ PLAYS = [
     Play("song-scores", 500, title_keys(6), [
         Shot(420, "song-scores", "Song scores"),
     ], after="ending"),
-    Play("music-mode", 3000, title_keys(5) + [(450, "click 635 675")], [
+    # Music mode: song select and the curtain of the song's first level.
+    Play("music-mode", 530, title_keys(5) + [(450, "click %d %d" % SONG_PLAY)], [
         Shot(420, "song-select", "Song select"),
-        Shot(520, "music-curtain-mode", "Music game: the curtain"),
+        Shot(520, "music-curtain", "Music game: the curtain and the song's title"),
     ], after="ending"),
 ]
 

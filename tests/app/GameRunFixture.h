@@ -9,6 +9,7 @@
 #include "os/OsPaths.h"
 #include "os/OsWindow.h"
 #include "tests/app/StartupFiles.h"
+#include "tests/support/TestWatchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -27,37 +28,8 @@
 
 namespace apptest {
 
-// Aborts the process when the guarded block has not ended in time: a hang is reported as a
-// failure of the test that hung, with its name, and never waits for ever.
-class Watchdog {
-public:
-    explicit Watchdog(std::string what, std::chrono::seconds limit = std::chrono::seconds(60))
-        : what_(std::move(what)), thread_([this, limit] {
-              std::unique_lock lock(mutex_);
-              if (!cv_.wait_for(lock, limit, [this] { return done_; })) {
-                  std::fprintf(stderr, "HANG: %s did not end\n", what_.c_str());
-                  std::_Exit(3);
-              }
-          })
-    {
-    }
-    ~Watchdog()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        cv_.notify_all();
-        thread_.join();
-    }
-
-private:
-    std::string what_;
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool done_ = false;
-    std::thread thread_;
-};
+// A hang is reported as a failure of the test that hung, with its name.
+using Watchdog = TestWatchdog;
 
 // One game run: a folder with the system sounds (and whatever the test adds), the per-user
 // folder inside it, the window and its threads.

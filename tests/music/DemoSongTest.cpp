@@ -30,12 +30,35 @@ protected:
     }
 };
 
+// The demo's first song in a unit on simulated devices, played by itself.
+struct AutoPlayRig {
+    TSimMusicClock clock;
+    TSimMusicSound sound{clock};
+    TestUnitHost host;
+    LuFileSystem files;
+    TSimMusicInput input;
+    TMusicUnit unit{host, TMusicDevices{&sound, &clock, &input}};
+
+    bool Init()
+    {
+        if (!files.MountPacks(LuStrW::FromUtf8((kGame / "Game.pak").string()),
+                              LuStrW::FromUtf8((kGame / "Game_Cn.pak").string())))
+            return false;
+        host.gameFiles = &files;
+        unit.Settings().autoMode = true;
+        unit.Settings().waveTiming = false;
+        unit.SetSongFolder(LuStrW::FromUtf8(kSong.string()));
+        return unit.Init("QL01");
+    }
+};
+
 } // namespace
 
 TEST_F(DemoSong, ChecksAndPlaysToAClearedResultInAutoMode)
 {
-    TSimMusicClock clock;
-    TSimMusicSound sound(clock);
+    AutoPlayRig rig;
+    TSimMusicClock& clock = rig.clock;
+    TSimMusicSound& sound = rig.sound;
     {
         TSongData data;
         TSongLog log;
@@ -43,17 +66,9 @@ TEST_F(DemoSong, ChecksAndPlaysToAClearedResultInAutoMode)
         EXPECT_GT(data.noteCount, 10);
         ReleaseSong(data, sound);
     }
-    TestUnitHost host;
-    LuFileSystem files;
-    ASSERT_TRUE(files.MountPacks(LuStrW::FromUtf8((kGame / "Game.pak").string()),
-                                 LuStrW::FromUtf8((kGame / "Game_Cn.pak").string())));
-    host.gameFiles = &files;
-    TSimMusicInput input;
-    TMusicUnit unit(host, TMusicDevices{&sound, &clock, &input});
-    unit.Settings().autoMode = true;
-    unit.Settings().waveTiming = false;
-    unit.SetSongFolder(LuStrW::FromUtf8(kSong.string()));
-    ASSERT_TRUE(unit.Init("QL01")) << unit.LoadLog().First();
+    ASSERT_TRUE(rig.Init()) << rig.unit.LoadLog().First();
+    TestUnitHost& host = rig.host;
+    TMusicUnit& unit = rig.unit;
     unit.Start();
     for (int i = 0; i < 10000 && !host.unitDone; ++i) {
         clock.Advance();
@@ -92,19 +107,11 @@ bool SameArea(const LuImage& a, const LuImage& b, int32_t top, int32_t bottom)
 // root panel, then shows it: both pictures hold the stage and the staff, and notes move over it.
 TEST_F(DemoSong, TheUnitsPanelDrawsTheStageAndMovingNotes)
 {
-    TSimMusicClock clock;
-    TSimMusicSound sound(clock);
-    TestUnitHost host;
-    LuFileSystem files;
-    ASSERT_TRUE(files.MountPacks(LuStrW::FromUtf8((kGame / "Game.pak").string()),
-                                 LuStrW::FromUtf8((kGame / "Game_Cn.pak").string())));
-    host.gameFiles = &files;
-    TSimMusicInput input;
-    TMusicUnit unit(host, TMusicDevices{&sound, &clock, &input});
-    unit.Settings().autoMode = true;
-    unit.Settings().waveTiming = false;
-    unit.SetSongFolder(LuStrW::FromUtf8(kSong.string()));
-    ASSERT_TRUE(unit.Init("QL01")) << unit.LoadLog().First();
+    AutoPlayRig rig;
+    ASSERT_TRUE(rig.Init()) << rig.unit.LoadLog().First();
+    TSimMusicClock& clock = rig.clock;
+    TestUnitHost& host = rig.host;
+    TMusicUnit& unit = rig.unit;
     LuDisplayPanel& panel = *unit.UnitPanel();
     auto paint = [&panel](LuImage& image) {
         ASSERT_TRUE(image.SetBytesPerPixel(4) && image.SetSize(1280, 720) && image.Create());
