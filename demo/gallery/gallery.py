@@ -168,7 +168,7 @@ def main():
     parser.add_argument("--every", type=int, default=0, help=argparse.SUPPRESS)
     parser.add_argument("--only", nargs="*", help=argparse.SUPPRESS)
     args = parser.parse_args()
-    out = Path(args.out)
+    out = Path(args.out).resolve()  # the per-user folders and the lock folder must be absolute
     if (out / "frames").exists():
         shutil.rmtree(out / "frames")
     problems = run_plays(os.path.abspath(args.program), os.path.abspath(args.game), out, args.every, args.only)
