@@ -72,7 +72,7 @@ TEST(CaptureSwitches, FolderAndEveryNth)
     EXPECT_EQ(o.captureEvery, 3);
     EXPECT_EQ(ParseLaunchOptions({"--capture", "d"}).captureEvery, 1);
     const std::vector<std::vector<std::string>> bad = {
-        {"--capture"}, {"--capture-every"}, {"--capture-every", "0"}, {"--capture-every", "two"},
+        {"--capture"}, {"--capture-every"}, {"--capture-every", "-1"}, {"--capture-every", "two"},
     };
     for (const auto& args : bad)
         EXPECT_FALSE(ParseLaunchOptions(args).error.empty()) << args.back();
