@@ -29,7 +29,23 @@ int32_t Nearest(const std::vector<Box>& boxes, int32_t from, int32_t direction)
     auto centreY = [](const Box& b) { return 2.0 * b.y + b.height; };
     const double fromX = centreX(boxes[static_cast<size_t>(from)]);
     const double fromY = centreY(boxes[static_cast<size_t>(from)]);
+    // A button in line with this one (its middle within this one's extent across the direction,
+    // or this one's middle within its) beats any that is not: the next button of a row or column
+    // before a nearer one in another.
+    const Box& source = boxes[static_cast<size_t>(from)];
+    auto inLine = [&](const Box& b) {
+        if (kStepX[direction] != 0 && kStepY[direction] != 0)
+            return true;
+        const bool horizontal = kStepY[direction] == 0;
+        const double low1 = horizontal ? 2.0 * source.y : 2.0 * source.x;
+        const double high1 = low1 + 2.0 * (horizontal ? source.height : source.width);
+        const double low2 = horizontal ? 2.0 * b.y : 2.0 * b.x;
+        const double high2 = low2 + 2.0 * (horizontal ? b.height : b.width);
+        const double mid1 = (low1 + high1) / 2, mid2 = (low2 + high2) / 2;
+        return (mid2 >= low1 && mid2 <= high1) || (mid1 >= low2 && mid1 <= high2);
+    };
     int32_t best = -1;
+    bool bestInLine = false;
     double bestScore = std::numeric_limits<double>::max();
     for (size_t i = 0; i < boxes.size(); ++i) {
         if (static_cast<int32_t>(i) == from)
@@ -44,8 +60,10 @@ int32_t Nearest(const std::vector<Box>& boxes, int32_t from, int32_t direction)
             continue;
         const double across = std::fabs(dx * uy - dy * ux);
         const double score = along + kAcrossWeight * across;
-        if (score < bestScore) {
+        const bool line = inLine(boxes[i]);
+        if ((line && !bestInLine) || (line == bestInLine && score < bestScore)) {
             bestScore = score;
+            bestInLine = line;
             best = static_cast<int32_t>(i);
         }
     }

@@ -17,10 +17,10 @@ struct Box {
 };
 
 // The box nearest to boxes[from] in the direction (0 up, then clockwise to 7 up-left, as the input
-// unit gives it): only boxes whose centre lies that way count (for a
-// diagonal, that way on both axes), the distance along the direction
-// weighs less than the distance across it, and the earlier box wins a tie. -1 when there is none
-// (or from or the direction is out of range).
+// unit gives it). Only boxes whose middle lies that way count (for a diagonal, that way on both
+// axes); a box in line (in the same row or column) beats one that is not; then the distance along
+// the direction weighs less than the distance across it, and the earlier box wins a tie. -1 when
+// there is none (or from or the direction is out of range).
 int32_t Nearest(const std::vector<Box>& boxes, int32_t from, int32_t direction);
 
 }  // namespace focus_nav

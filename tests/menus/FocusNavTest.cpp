@@ -45,6 +45,16 @@ TEST(FocusNav, NearestInDirection)
             << "from " << c.from << " direction " << c.direction;
 }
 
+TEST(FocusNav, TheNextInTheRowBeatsANearerOneOffIt)
+{
+    // Two thumbnails of a row, and above between them a small page button that is nearer to the
+    // right one's middle than the left one is.
+    const std::vector<focus_nav::Box> boxes = {{538, 104, 208, 120}, {74, 104, 208, 120}, {465, 69, 120, 36}};
+    EXPECT_EQ(focus_nav::Nearest(boxes, 0, kLeft), 1);
+    EXPECT_EQ(focus_nav::Nearest(boxes, 0, kUp), 2) << "the page button is still there going up";
+    EXPECT_EQ(focus_nav::Nearest(boxes, 2, kDown), 0) << "and from it, down";
+}
+
 TEST(FocusNav, TiesGoToTheEarlierButton)
 {
     // Two buttons exactly as far below, one each side: the first in screen order wins, whichever
