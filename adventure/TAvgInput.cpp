@@ -39,6 +39,8 @@ void TAvgUnit::InputProc(const TAvgKeys& keys)
         // Stepped back one line.
     } else if (Overlay() > 0) {
         OverlayInput(keys);
+    } else if (waitState_ == kChoosingPlace && stage_->MapKeys(keys.direction, keys.Pressed(0))) {
+        // The map took a direction or the confirm key.
     } else if (keys.Pressed(0) || keys.Pressed(4)) {
         if (waitState_ == kChoosing)
             Decide();
