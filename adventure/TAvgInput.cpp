@@ -39,6 +39,8 @@ void TAvgUnit::InputProc(const TAvgKeys& keys)
         // Stepped back one line.
     } else if (Overlay() > 0) {
         OverlayInput(keys);
+    } else if (waitState_ == kChoosingPlace && stage_->MapKeys(keys.direction, keys.Pressed(0))) {
+        // The map took a direction or the confirm key.
     } else if (keys.Pressed(0) || keys.Pressed(4)) {
         if (waitState_ == kChoosing)
             Decide();
@@ -87,10 +89,18 @@ void TAvgUnit::OverlayInput(const TAvgKeys& keys)
             subWin_->MenuExecute();
         else if (keys.Pressed(1) || keys.Pressed(8))
             subWin_->MenuCancel();
-        else if (keys.direction == TAvgKeys::kUp)
-            subWin_->MenuUp();
-        else if (keys.direction == TAvgKeys::kDown)
-            subWin_->MenuDown();
+        else if (keys.direction == TAvgKeys::kUp || keys.direction == TAvgKeys::kDown) {
+            if (keys.direction == TAvgKeys::kUp)
+                subWin_->MenuUp();
+            else
+                subWin_->MenuDown();
+            // The pointer follows the highlight onto its button, as on the title.
+            if (LuDisplayPanel* button = subWin_->MenuButton(subWin_->MenuHighlight())) {
+                int32_t x = button->Width() / 2, y = button->Height() / 2;
+                button->LocalToScreen(x, y);
+                host_.MovePointer(x, y);
+            }
+        }
         return;
     }
     if (overlay != 1)

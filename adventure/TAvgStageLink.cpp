@@ -166,6 +166,11 @@ void TAvgStageLink::HideMap()
         map_->HideMap();
 }
 
+bool TAvgStageLink::MapKeys(int32_t direction, bool confirm)
+{
+    return map_ && map_->Keys(direction, confirm);
+}
+
 bool TAvgStageLink::MapBusy() const { return map_ && map_->State() != 1; }
 
 int32_t TAvgStageLink::MapDestination() const { return map_ ? map_->Chosen() : 0; }

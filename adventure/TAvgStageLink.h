@@ -49,6 +49,8 @@ public:
     void CloseMap();
     void HideMap();
     bool MapBusy() const;
+    // The map's keys (TMapUnit::Keys); false without a map or when the keys are not its.
+    bool MapKeys(int32_t direction, bool confirm);
     int32_t MapDestination() const;
 
 private:

@@ -4,6 +4,7 @@
 #include "engine/base/LuFileSystem.h"
 #include "engine/image/LuImageLoad.h"
 #include "engine/ui/LuPanelLoad.h"
+#include "game/host/FocusNav.h"
 #include "game/host/TPlayTrace.h"
 #include "game/host/TUnitHost.h"
 #include "os/OsDebug.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -243,6 +245,45 @@ void TMapUnit::ClickDestination(int32_t index)
         return;
     chosen_ = index;
     Send(kChosen);
+}
+
+bool TMapUnit::Keys(int32_t direction, bool confirm)
+{
+    if (!Shown())
+        return false;
+    if (confirm) {
+        if (hovered_ < 0)
+            return false;
+        ClickDestination(hovered_);
+        return true;
+    }
+    if (direction < 0)
+        return false;
+    std::vector<focus_nav::Box> boxes;
+    std::vector<int32_t> index;
+    int32_t from = -1;
+    for (int32_t i = 0; i < kDestinations; ++i) {
+        const LuStdButton* b = buttons_[static_cast<size_t>(i)];
+        if (!b->IsVisible())
+            continue;
+        if (i == hovered_)
+            from = static_cast<int32_t>(boxes.size());
+        int32_t x = 0, y = 0;
+        b->LocalToScreen(x, y);
+        boxes.push_back({x, y, b->Width(), b->Height()});
+        index.push_back(i);
+    }
+    if (boxes.empty())
+        return false;
+    const int32_t next = from < 0 ? 0 : focus_nav::Nearest(boxes, from, direction);
+    if (next < 0)
+        return true;  // nothing that way: the key is still the map's
+    const int32_t chosen = index[static_cast<size_t>(next)];
+    EnterDestination(chosen);
+    // The pointer goes to the point too; its move comes back as mouse input over the same button.
+    const focus_nav::Box& box = boxes[static_cast<size_t>(next)];
+    host_.MovePointer(box.x + box.width / 2, box.y + box.height / 2);
+    return true;
 }
 
 void TMapUnit::OnClick(LuEvent* event, bool*)

@@ -60,6 +60,12 @@ public:
     LuDisplayPanel* Thumbnail() const { return thumb_; }
     LuDisplayPanel* Button(int32_t index) const { return buttons_[static_cast<size_t>(index)]; }
 
+    // Keys while the map is up: a direction points at the nearest shown destination that way (at
+    // the first one while none is pointed at), the pointer following and the thumbnail sliding in
+    // as under the mouse; confirm goes to the pointed destination as a click on it does. True when
+    // the key was used.
+    bool Keys(int32_t direction, bool confirm);
+
     // The pointer's part in the map, as its listeners see it (also for tests).
     void EnterDestination(int32_t index);
     void LeaveDestination();

@@ -155,6 +155,13 @@ std::vector<LuDisplayPanel*> TSubWinUnit::UpperWindows()
 
 LuDisplayPanel* TSubWinUnit::MenuWindow() { return P("MenuWin"); }
 
+LuDisplayPanel* TSubWinUnit::MenuButton(int32_t index) const
+{
+    if (index < 0 || index >= kMenuButtons)
+        return nullptr;
+    return B(("MenuBtn" + std::to_string(index + 1)).c_str());
+}
+
 bool TSubWinUnit::Send(const EventCallback& cb, int32_t code) { return cb ? cb(code) : false; }
 
 void TSubWinUnit::SetTransparency(int32_t percent)

@@ -50,6 +50,8 @@ public:
     std::vector<LuDisplayPanel*> LowerWindows();  // date, time, place, information
     std::vector<LuDisplayPanel*> UpperWindows();  // message, wait icon, novel, backlog, choices
     LuDisplayPanel* MenuWindow();
+    // The system menu's button of an index 0..8 (null out of range).
+    LuDisplayPanel* MenuButton(int32_t index) const;
 
     void SetMesCallback(EventCallback cb) { mesCallback_ = std::move(cb); }
     void SetNovelCallback(EventCallback cb) { novelCallback_ = std::move(cb); }

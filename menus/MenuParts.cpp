@@ -7,7 +7,9 @@
 
 #include "engine/ui/LuPanelLoad.h"
 #include "game/audio/GameAudio.h"
+#include "game/host/FocusNav.h"
 #include "game/host/TUnitHost.h"
+#include "platform/TDInputUnit.h"
 
 namespace menu_parts {
 
@@ -30,6 +32,18 @@ bool LoadPicture(LuStdPanel& panel, const LuStrA& name, LuFileSystem* files)
         return true;
     DebugLine("menu: picture %s is missing\n", name.c_str());
     return false;
+}
+
+bool FocusKeys(TFocusNav& nav, TDInputUnit* input, LuDisplayPanel* closeButton)
+{
+    if (input == nullptr)
+        return false;
+    if (input->IsPressed(1))
+        return closeButton != nullptr && nav.Click(*closeButton);
+    if (input->IsPressed(0))
+        return nav.Activate();
+    const int32_t direction = input->GetDirection();
+    return direction != kDirectionNone && nav.Move(direction);
 }
 
 void DebugLine(const char* format, ...)

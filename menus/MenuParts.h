@@ -5,8 +5,11 @@
 
 #include "engine/base/LuStr.h"
 
+class LuDisplayPanel;
 class LuFileSystem;
 class LuStdPanel;
+class TDInputUnit;
+class TFocusNav;
 class TUnitHost;
 
 namespace menu_parts {
@@ -18,6 +21,9 @@ void PlaySound(TUnitHost& host, int32_t index);
 bool LoadOwnPicture(LuStdPanel& panel, LuFileSystem* files);
 // Loads the named picture onto the panel; false as above.
 bool LoadPicture(LuStdPanel& panel, const LuStrA& name, LuFileSystem* files);
+// One frame of keys for a screen's focus: cancel (logical button 1: Escape, Z, a pad's B) clicks
+// the close button, confirm (0) clicks the focused button and a direction moves the focus. True when a key was used.
+bool FocusKeys(TFocusNav& nav, TDInputUnit* input, LuDisplayPanel* closeButton);
 // Debug line on stderr when LUCENT_DEBUG=1.
 void DebugLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

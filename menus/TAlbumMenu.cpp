@@ -10,6 +10,7 @@
 #include "engine/image/LuImageLoad.h"
 #include "engine/ui/LuPanelLoad.h"
 #include "menus/MenuParts.h"
+#include "platform/TDInputUnit.h"
 #include "save/TSystemData.h"
 
 namespace {
@@ -223,6 +224,7 @@ void TAlbumMenu::ShowPage(int32_t page)
     fadeStep_ = 0;
     for (auto& thumb : thumbs_)
         thumb->InvalidateAll();
+    FocusTargets();
 }
 
 // ---- thumbnails ----
@@ -273,6 +275,43 @@ void TAlbumMenu::Frame(int32_t pulses)
     fadeStep_ = fadeStep_ >= kFadeLast ? -1 : fadeStep_ + 1;
     for (auto& thumb : thumbs_)
         thumb->InvalidateAll();
+}
+
+// ---- keys ----
+
+// The page's albums with pictures take the focus, between the page buttons and the exit; a focus
+// on a page button stays there when the page changes.
+void TAlbumMenu::FocusTargets()
+{
+    LuDisplayPanel* kept = focus_.Focused();
+    std::vector<LuDisplayPanel*> targets;
+    for (auto& button : pageButtons_)
+        targets.push_back(button.get());
+    for (int32_t i = 0; i < kPerPage; ++i) {
+        const int32_t a = kPerPage * page_ + i;
+        if (a < kAlbums && !albums_[a].empty())
+            targets.push_back(thumbs_[i].get());
+    }
+    targets.push_back(exit_.get());
+    focus_.SetTargets(std::move(targets));
+    if (kept != nullptr)
+        focus_.Focus(kept);
+}
+
+void TAlbumMenu::Keys(int32_t /*pulses*/, TDInputUnit* input)
+{
+    if (input == nullptr)
+        return;
+    if (viewState_ == kBrowsing) {
+        menu_parts::FocusKeys(focus_, input, exit_.get());
+        return;
+    }
+    if (viewState_ != kViewing)
+        return;
+    if (input->IsPressed(1))
+        CloseView();
+    else if (input->IsPressed(0))
+        NextPicture();
 }
 
 // ---- viewing ----

@@ -14,6 +14,7 @@
 
 #include "engine/base/LuFileSystem.h"
 #include "engine/ui/LuEvent.h"
+#include "game/host/FocusNav.h"
 #include "game/host/TGameUnit.h"
 
 class LuImage;
@@ -51,6 +52,10 @@ public:
     // Steps the page-change fade.
     void Frame(int32_t pulses) override;
     const char* TraceName() const override { return "album"; }
+    // Keys: over the thumbnails the focus moves between the page buttons, the albums that hold
+    // pictures and the exit button, confirm presses and cancel leaves as the exit button does; on
+    // a picture, confirm shows the next one and cancel goes back to the thumbnails.
+    void Keys(int32_t pulses, TDInputUnit* input) override;
 
     // Each time the album opens: the ending counters, the albums from "AlbumTbl.csv" and the CG
     // flags, page 0.
@@ -78,6 +83,7 @@ public:
 
 private:
     void ReadTable();
+    void FocusTargets();
     void ShowPicture();
     void CloseView();
     void EndView();
@@ -118,4 +124,5 @@ private:
     std::unique_ptr<LuImage> fadeFrom_;
     std::unique_ptr<LuImage> fadeTo_;
     int32_t viewFade_ = -1;   // frames into the cross-fade, -1 none
+    TFocusNav focus_{host_};
 };

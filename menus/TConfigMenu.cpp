@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "engine/base/LuFileSystem.h"
 #include "engine/image/LuAlpha.h"
@@ -12,8 +13,15 @@
 #include "menus/MenuParts.h"
 #include "menus/TConfigMenuLayout.h"
 #include "menus/TConfigMenuTiming.h"
+#include "music/TOffsetCalibrationScreen.h"
+#include "platform/TDInputUnit.h"
 
 using namespace config_layout;
+
+namespace {
+constexpr int32_t kDirRight = 2;
+constexpr int32_t kDirLeft = 6;
+}  // namespace
 
 namespace {
 constexpr int32_t kSoundChoice = 6;
@@ -76,6 +84,7 @@ bool TConfigMenu::Initialize()
     sample_->SetDrawCallback(LuMakeCallback<bool, const LuStdDrawParam*>(
         [this](const LuStdDrawParam* p) { return MesBoxSampleDraw(p); }));
     Listen();
+    FocusTargets();
     if (LuStdPanel* root = host_.RootPanel(); root && !root_->ParentPanel()) {
         root->AddChildPanel(root_.get());
         root_->ActivateTree();
@@ -184,6 +193,7 @@ void TConfigMenu::Listen()
 
 void TConfigMenu::Open(int32_t /*mode*/)
 {
+    focus_.Clear();
     Refresh();
     if (LuDisplayPanel* parent = root_->ParentPanel())
         parent->SetChildIndex(root_.get(), static_cast<int32_t>(parent->children().size()));
@@ -204,7 +214,49 @@ void TConfigMenu::Frame(int32_t pulses)
 {
     if (pulses > 0)
         ShowWindowMode();
+    // The keys that step the calibration (its Escape among them) are its own, also in the frame
+    // it closes on.
+    const bool calibrating = timing_->Calibration().IsOpen();
     timing_->Frame(pulses);
+    if (!calibrating && root_->IsVisible())
+        FocusKeys(host_.Input());
+}
+
+// ---- keys ----
+
+// Every button and slider in the order of the form, then the timing rows' buttons.
+void TConfigMenu::FocusTargets()
+{
+    std::vector<LuDisplayPanel*> targets;
+    for (const Entry& e : kEntries) {
+        if (e.kind == kNumber)
+            continue;
+        if (LuDisplayPanel* panel = dynamic_cast<LuDisplayPanel*>(Panel(e.name)))
+            targets.push_back(panel);
+    }
+    for (LuDisplayPanel* button : {timing_->OffsetLeft(), timing_->OffsetRight(), timing_->CalibrateButton(),
+                                   timing_->StampsOn(), timing_->StampsOff()})
+        targets.push_back(button);
+    focus_.SetTargets(std::move(targets));
+}
+
+void TConfigMenu::FocusKeys(TDInputUnit* input)
+{
+    if (input == nullptr)
+        return;
+    LuDisplayPanel* focused = focus_.Focused();
+    const auto slider = std::find(sliders_.begin(), sliders_.end(), focused);
+    if (focused != nullptr && slider != sliders_.end()) {
+        // A slider steps as its arrows do; a press on it would set it from where it is pressed.
+        const int32_t direction = input->GetDirection();
+        if (direction == kDirRight || direction == kDirLeft) {
+            StepValue(static_cast<Value>(slider - sliders_.begin()), direction == kDirRight);
+            return;
+        }
+        if (input->IsPressed(0))
+            return;
+    }
+    menu_parts::FocusKeys(focus_, input, exit_);
 }
 
 // ---- values ----

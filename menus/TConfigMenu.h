@@ -3,8 +3,7 @@
 // and music game (two volumes, auto play, difficulty, lyrics, animation, and the timing rows of
 // TConfigMenuTiming with the audio offset calibration), each group with a button restoring its
 // defaults, and Close. Every change takes effect at once; the settings file is written when the
-// menu closes. Mouse only (the calibration also reads the keys it taps with); its one report is 6
-// (closed).
+// menu closes. Its one report is 6 (closed).
 // Pictures besides the form's: the sprite sheet "CfgParts.png" (with alpha) every control is cut from.
 #pragma once
 
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "engine/ui/LuEvent.h"
+#include "game/host/FocusNav.h"
 #include "game/host/TGameUnit.h"
 
 class LuAlpha;
@@ -43,7 +43,9 @@ public:
     LuDisplayPanel* UnitPanel() override;
     const char* TraceName() const override { return "config"; }
     // Keeps the window-mode buttons in step with a mode changed elsewhere (also on every tick of
-    // the screen).
+    // the screen). Reads the keys of the host's input while the calibration is not up: the focus
+    // moves over the buttons and sliders, Left and Right move a focused slider one step, confirm
+    // presses a button, cancel closes as the close button does.
     void Frame(int32_t pulses) override;
 
     // TOverlayScreen: Open refreshes and shows (the mode is ignored); Close hides.
@@ -76,6 +78,8 @@ private:
     bool CutFromSheet(LuStdPanel& panel, int32_t part);
     void Place();
     void Listen();
+    void FocusTargets();
+    void FocusKeys(TDInputUnit* input);
 
     // Values.
     int32_t Raw(Value value) const;
@@ -118,5 +122,6 @@ private:
     LuFileSystem* resFiles_ = nullptr;
     ResultCallback callback_;
     bool started_ = false;
+    TFocusNav focus_{host_};
     std::unique_ptr<TConfigMenuTiming> timing_;  // last: its controls leave the root panel first
 };

@@ -1,6 +1,7 @@
 #include "menus/TSaveMenu.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/image/LuFont.h"
 #include "engine/image/LuImage.h"
@@ -10,6 +11,7 @@
 #include "menus/MenuParts.h"
 #include "menus/TMenuConfirm.h"
 #include "music/TextPicture.h"
+#include "platform/TDInputUnit.h"
 #include "save/TSaveFiles.h"
 #include "save/TSlotThumbnail.h"
 
@@ -133,6 +135,13 @@ bool TSaveMenu::Initialize()
     saveButton_->Listen(this, &TSaveMenu::ActionButtonClick);
     loadButton_->Listen(this, &TSaveMenu::ActionButtonClick);
     closeButton_->Listen(this, &TSaveMenu::CloseButtonClick);
+    std::vector<LuDisplayPanel*> targets(rows_.size());
+    std::transform(rows_.begin(), rows_.end(), targets.begin(), [](const auto& row) { return row.get(); });
+    for (LuDisplayPanel* button : {static_cast<LuDisplayPanel*>(upButton_.get()), static_cast<LuDisplayPanel*>(downButton_.get()),
+                                   static_cast<LuDisplayPanel*>(saveButton_.get()), static_cast<LuDisplayPanel*>(loadButton_.get()),
+                                   static_cast<LuDisplayPanel*>(closeButton_.get())})
+        targets.push_back(button);
+    focus_.SetTargets(std::move(targets));
     if (LuStdPanel* root = host_.RootPanel(); root && !root_->ParentPanel()) {
         root->AddChildPanel(root_.get());
         root_->ActivateTree();
@@ -194,6 +203,20 @@ void TSaveMenu::Frame(int32_t pulses)
 {
     if (confirm_ != nullptr && !confirm_->IsIdle())
         confirm_->Step(pulses, host_.Input());
+    else if (root_->IsVisible())
+        FocusKeys(host_.Input());
+}
+
+void TSaveMenu::FocusKeys(TDInputUnit* input)
+{
+    if (input == nullptr)
+        return;
+    if (input->IsRepeat(4))
+        ScrollTo(topSlot_ - kRows);
+    else if (input->IsRepeat(5))
+        ScrollTo(topSlot_ + kRows);
+    else
+        menu_parts::FocusKeys(focus_, input, closeButton_.get());
 }
 
 void TSaveMenu::Report(int32_t result)
@@ -208,6 +231,7 @@ void TSaveMenu::Report(int32_t result)
 
 void TSaveMenu::Prepare(int32_t mode)
 {
+    focus_.Clear();
     for (int32_t r = 0; r < kRows; ++r) {
         saveInfo_[r]->SetText(LuStrA());
         fileInfo_[r]->SetText(LuStrA());

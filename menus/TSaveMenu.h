@@ -12,6 +12,7 @@
 
 #include "engine/image/LuImage.h"
 #include "engine/ui/LuEvent.h"
+#include "game/host/FocusNav.h"
 #include "game/host/TGameUnit.h"
 
 class LuFileSystem;
@@ -60,7 +61,9 @@ public:
     void Open(int32_t mode) override;
     void Close() override;
     void SetResultCallback(ResultCallback callback) override { callback_ = std::move(callback); }
-    // Steps a question or notice that is open (its frame and the keys of the host's input).
+    // Steps a question or notice that is open (its frame and the keys of the host's input);
+    // without one, the keys of the host's input move the focus over the rows and buttons,
+    // confirm presses, cancel closes as the close button does, and Page Up/Down scroll a page.
     void Frame(int32_t pulses) override;
 
     // The dialog that confirms an overwrite or a load and tells of a failed save (none: no
@@ -111,6 +114,7 @@ private:
     void LoadSelected();
     void Notice(int32_t message);
     int32_t TopFromPointer(int32_t y) const;
+    void FocusKeys(TDInputUnit* input);
 
     void SaveDataMouseDown(LuMouseDownEvent* event, bool* handled);
     void SaveMenuMouseWheel(LuMouseWheelEvent* event, bool* handled);
@@ -152,4 +156,5 @@ private:
     int32_t mode_ = kSaveMode;
     int32_t topSlot_ = 0;
     int32_t selectedSlot_ = -1;
+    TFocusNav focus_{host_};
 };

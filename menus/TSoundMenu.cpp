@@ -1,6 +1,7 @@
 #include "menus/TSoundMenu.h"
 
 #include <cstring>
+#include <vector>
 
 #include "engine/ui/LuPanelLoad.h"
 #include "game/audio/GameAudio.h"
@@ -67,6 +68,12 @@ bool TSoundMenu::Initialize()
         button->Listen(this, &TSoundMenu::ButtonClick);
     }
     light_->SetMouseControl(false);
+    std::vector<LuDisplayPanel*> targets;
+    for (int32_t i = 0; i < kEntries; ++i)
+        targets.push_back(entries_[i].get());
+    for (auto [button, tag] : buttons)
+        targets.push_back(button);
+    focus_.SetTargets(std::move(targets));
     if (LuStdPanel* root = host_.RootPanel(); root && !root_->ParentPanel()) {
         root->AddChildPanel(root_.get());
         root_->ActivateTree();
@@ -106,6 +113,7 @@ int32_t TSoundMenu::TrackOf(int32_t entry)
 
 void TSoundMenu::Prepare()
 {
+    focus_.Clear();
     Select(0);
     repeatMode_ = kOnce;
     if (GameAudio* audio = host_.Audio())
@@ -215,6 +223,11 @@ void TSoundMenu::EntryClick(LuMouseClickEvent* event, bool* /*handled*/)
 {
     if (auto* button = dynamic_cast<LuDisplayPanel*>(event->currentTarget))
         Select(button->Tag());
+}
+
+void TSoundMenu::Keys(int32_t /*pulses*/, TDInputUnit* input)
+{
+    menu_parts::FocusKeys(focus_, input, end_.get());
 }
 
 void TSoundMenu::ButtonClick(LuMouseClickEvent* event, bool* /*handled*/)

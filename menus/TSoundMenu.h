@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "engine/ui/LuEvent.h"
+#include "game/host/FocusNav.h"
 #include "game/host/TGameUnit.h"
 
 class LuFileSystem;
@@ -27,6 +28,9 @@ public:
     LuDisplayPanel* UnitPanel() override;
     // Update: the displays, and what happens when a piece ends.
     void Frame(int32_t pulses) override;
+    // Keys: the focus moves over the entries and buttons, confirm presses, cancel leaves as the
+    // end button does.
+    void Keys(int32_t pulses, TDInputUnit* input) override;
     const char* TraceName() const override { return "sound"; }
 
     // Each time the room opens: entry 0 selected, play once, the music stopped with a fade.
@@ -70,4 +74,5 @@ private:
     int32_t selected_ = -1;
     int32_t repeatMode_ = kOnce;
     bool playing_ = false;
+    TFocusNav focus_{host_};
 };

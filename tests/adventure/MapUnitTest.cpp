@@ -5,6 +5,7 @@
 #include "save/TGameState.h"
 #include "tests/support/TestUnitHost.h"
 
+#include "AvgRig.h"
 #include "StageTestFiles.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,65 @@ TEST(MapUnitFiles, MissingPicturesLeaveEmptyPanels)
     map.ClickDestination(0);
     EXPECT_EQ(map.Chosen(), 0);
     map.HideMap();
+}
+
+}  // namespace
+
+namespace {
+
+// Keys: the directions walk the shown destinations, the thumbnail follows as under the pointer,
+// and confirm chooses as a click does.
+TEST_F(MapUnitTest, KeysPointAtDestinationsAndChoose)
+{
+    Enable({1, 3, 4});   // (521, 641), (742, 597), (931, 565)
+    map.ShowMap();
+    EXPECT_FALSE(map.Keys(-1, true)) << "confirm with nothing pointed at is not the map's";
+    EXPECT_TRUE(map.Keys(2, false));   // right: the first shown destination
+    EXPECT_EQ(map.Hovered(), 1);
+    EXPECT_EQ(host.pointerX, 521 + 24);
+    EXPECT_EQ(host.pointerY, 641 + 24);
+    map.Keys(2, false);
+    EXPECT_EQ(map.Hovered(), 3) << "the nearer one to the right";
+    EXPECT_EQ(host.pointerX, 742 + 24);
+    map.UpdateMap(1);
+    EXPECT_EQ(map.ThumbShown(), 3) << "the thumbnail comes in as under the pointer";
+    map.Keys(2, false);
+    EXPECT_EQ(map.Hovered(), 4);
+    EXPECT_TRUE(map.Keys(2, false)) << "nothing further right: the key is still the map's";
+    EXPECT_EQ(map.Hovered(), 4);
+    map.Keys(6, false);
+    map.Keys(6, false);
+    EXPECT_EQ(map.Hovered(), 1);
+    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(map.Keys(-1, true));
+    EXPECT_EQ(map.Chosen(), 1);
+    EXPECT_EQ(events, (std::vector<int32_t>{TMapUnit::kChosen}));
+}
+
+}  // namespace
+
+namespace {
+
+// In the story, the keys alone leave the map: a direction points at a destination, confirm goes.
+TEST(MapKeys, TheStoryGoesWhereTheKeysChose)
+{
+    avgtest::AvgRig rig(R"(
+scene s1:
+    SetMap 1, 4
+    SetMap 1, 7
+    v1 = MapMove()
+    "went to {v1}"
+)");
+    ASSERT_TRUE(rig.unit->StartScene("s1"));
+    rig.Steps(20);
+    ASSERT_EQ(rig.unit->WaitState(), TAvgUnit::kChoosingPlace);
+    rig.Step(avgtest::Press(0));
+    EXPECT_EQ(rig.unit->WaitState(), TAvgUnit::kChoosingPlace) << "confirm before any direction chooses nothing";
+    rig.Step(avgtest::Direction(TAvgKeys::kLeft));   // the first destination, 4 (lower right)
+    rig.Step(avgtest::Direction(TAvgKeys::kLeft));   // 7, up and to the left of it
+    rig.Step(avgtest::Press(0));
+    ASSERT_TRUE(rig.UntilWaiting(60));
+    EXPECT_EQ(rig.MesLine(0), "went to 7");
 }
 
 }  // namespace

@@ -125,6 +125,23 @@ def main():
     check("calibration", any(e["event"] == "unit" and e["name"] == "calibration" and e.get("phase") == "end"
                              for e in trace), trace, "Escape closes the calibration")
 
+    # Keys alone: the configuration opened from the title and left with Escape, back to the title.
+    rc, text, err = play(program, game, title_then(6, [(500, "key Escape")]), 700)
+    trace = events(text)
+    check("config keys", rc == 0, trace, "exit %d: %s" % (rc, err[-500:]))
+    check("config keys", any(e["event"] == "unit" and e["name"] == "config" and e.get("phase") == "end"
+                             for e in trace), trace, "Escape closes the configuration")
+    check("config keys", started(trace).count("title") >= 2, trace, "and the title comes back")
+
+    # Keys alone on the map: Return moves the story on, Right (between the Returns) points at a
+    # destination once the map is up, and the next Return goes there.
+    map_keys = sorted(presses(100, 1500, 25) + presses(112, 1500, 25, "Right"))
+    rc, text, err = play(program, game, map_keys, 1500, ["--scene", "a02"])
+    trace = events(text)
+    check("map keys", rc == 0, trace, "exit %d: %s" % (rc, err[-500:]))
+    check("map keys", any(e["event"] == "unit" and e["name"] == "map" and e.get("phase") == "end"
+                          and e.get("action", -1) >= 0 for e in trace), trace, "a destination chosen by keys")
+
     for f in failures:
         print("FAIL", f)
     return 1 if failures else 0

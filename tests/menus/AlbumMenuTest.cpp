@@ -4,6 +4,7 @@
 
 #include "MenuTestSupport.h"
 #include "menus/TAlbumMenu.h"
+#include "os/OsInput.h"
 
 namespace {
 
@@ -136,6 +137,41 @@ TEST(AlbumMenu, MissingTableLeavesEveryAlbumEmpty)
     for (int a = 0; a < TAlbumMenu::kAlbums; ++a)
         EXPECT_TRUE(menu.Album(a).empty());
     EXPECT_FALSE(menu.OpenAlbum(0));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AlbumTest, KeysReachAnAlbumLeaveItsPictureAndTheAlbum)
+{
+    // Page 0 holds albums 0, 2 and 3; the locked thumbnail 1 takes no focus.
+    rig.Press(*menu, os::kVkDown);   // the first direction focuses the first page button
+    EXPECT_EQ(rig.host.pointerX, 465 + 60);
+    rig.Press(*menu, os::kVkDown);   // the nearest album below: 2
+    EXPECT_EQ(rig.host.pointerX, 74 + 232 * 2 + 104);
+    EXPECT_EQ(rig.host.pointerY, 104 + 60);
+    rig.Press(*menu, os::kVkLeft);   // over the locked 1 to 0
+    EXPECT_EQ(rig.host.pointerX, 74 + 104);
+    rig.Press(*menu, os::kVkReturn);
+    EXPECT_NE(menu->ViewState(), TAlbumMenu::kBrowsing) << "confirm opens the album as a click does";
+    for (int i = 0; i < TAlbumMenu::kFadeFrames + 1; ++i)
+        menu->Frame(1);
+    ASSERT_EQ(menu->ViewState(), TAlbumMenu::kViewing);
+    EXPECT_EQ(menu->ShownPicture(), 500);
+    rig.Press(*menu, os::kVkReturn);
+    for (int i = 0; i < TAlbumMenu::kFadeFrames + 1; ++i)
+        menu->Frame(1);
+    EXPECT_EQ(menu->ShownPicture(), 502) << "confirm on a picture shows the next";
+
+    rig.Press(*menu, os::kVkEscape);
+    for (int i = 0; i < TAlbumMenu::kFadeFrames + 1; ++i)
+        menu->Frame(1);
+    EXPECT_EQ(menu->ViewState(), TAlbumMenu::kBrowsing) << "cancel leaves the picture";
+    EXPECT_TRUE(rig.host.endedWith.empty()) << "and only the picture";
+
+    rig.Press(*menu, os::kVkEscape);
+    EXPECT_EQ(rig.host.endedWith, std::vector<int32_t>{0}) << "cancel leaves as the exit button does";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "menus/TConfigMenu.h"
 #include "menus/TConfigMenuTiming.h"
 #include "music/TOffsetCalibrationScreen.h"
+#include "os/OsInput.h"
 #include "platform/InputKeyCodes.h"
 
 namespace {
@@ -390,6 +391,95 @@ TEST_F(ConfigMenuTest, TheCloseButtonSharesNoRowWithAnotherControl)
         EXPECT_FALSE(sharesRow) << "a control at (" << other->X() << ", " << other->Y() << "), "
                                 << other->Width() << " x " << other->Height();
     }
+}
+
+}  // namespace
+
+namespace {
+
+class ConfigKeysTest : public ConfigMenuTest {
+protected:
+    ConfigKeysTest() { host.input = &rig.input; }
+    // One frame with the key down, then one with it up.
+    void Press(int32_t virtualKey)
+    {
+        rig.devices.PressSystem(virtualKey);
+        rig.input.Poll(1);
+        menu->Frame(1);
+        rig.devices.PressSystem(virtualKey, false);
+        rig.input.Poll(1);
+        menu->Frame(1);
+    }
+    bool PointerOn(LuDisplayPanel& panel) const
+    {
+        int32_t x = 0, y = 0;
+        MenuRig::Centre(panel, x, y);
+        return host.pointerX == x && host.pointerY == y;
+    }
+};
+
+TEST_F(ConfigKeysTest, ArrowsReachASliderThatLeftAndRightStep)
+{
+    host.windowSettings.volumeBgm = 50;
+    menu->Refresh();
+    Press(os::kVkDown);   // the first direction focuses the first control: the system defaults
+    EXPECT_TRUE(PointerOn(*menu->Choice("SysBtnNormalSet")));
+    Press(os::kVkDown);   // the control under it in its column: the music volume's right arrow
+    EXPECT_TRUE(PointerOn(*menu->RightArrow(V::kBgm)));
+    Press(os::kVkLeft);
+    ASSERT_TRUE(PointerOn(*menu->Slider(V::kBgm)));
+    Press(os::kVkLeft);
+    EXPECT_EQ(menu->SliderValue(V::kBgm), 49) << "Left on a slider steps it down";
+    Press(os::kVkRight);
+    Press(os::kVkRight);
+    EXPECT_EQ(menu->SliderValue(V::kBgm), 51);
+    EXPECT_TRUE(PointerOn(*menu->Slider(V::kBgm))) << "and the focus stays on it";
+    Press(os::kVkReturn);
+    EXPECT_EQ(menu->SliderValue(V::kBgm), 51) << "confirm leaves a slider as it is";
+    Press(os::kVkDown);
+    EXPECT_TRUE(PointerOn(*menu->Slider(V::kVoice)));
+    EXPECT_TRUE(results.empty());
+}
+
+TEST_F(ConfigKeysTest, ConfirmPressesAChoiceAndEscapeCloses)
+{
+    host.config.showPlaceName = false;
+    menu->Refresh();
+    // Down the left half's right-hand column to the place names' "off", then left to "on".
+    for (int i = 0; i < 20 && !PointerOn(*menu->Choice("PlaceOFF")); ++i)
+        Press(os::kVkDown);
+    ASSERT_TRUE(PointerOn(*menu->Choice("PlaceOFF")));
+    Press(os::kVkLeft);
+    ASSERT_TRUE(PointerOn(*menu->Choice("PlaceON")));
+    Press(os::kVkReturn);
+    EXPECT_TRUE(host.config.showPlaceName) << "confirm presses the focused choice as a click does";
+    EXPECT_TRUE(results.empty());
+
+    Press(os::kVkEscape);
+    EXPECT_EQ(results, std::vector<int32_t>{TConfigMenu::kClosed}) << "cancel closes as the close button does";
+    EXPECT_EQ(host.settingsWrites, 1);
+}
+
+TEST_F(ConfigKeysTest, EscapeDuringTheCalibrationIsTheCalibrations)
+{
+    Click(*menu->Timing().CalibrateButton());
+    ASSERT_TRUE(menu->Timing().Calibration().IsOpen());
+    rig.input.EnableKeyboard();
+    auto pressEscape = [&] {
+        rig.devices.events.push_back(TKeyEvent{kDikEscape, 1});
+        rig.devices.events.push_back(TKeyEvent{kDikEscape, 0});
+        rig.devices.PressHeld(kDikEscape);
+        rig.input.Poll(1);
+        menu->Frame(1);
+        rig.devices.PressHeld(kDikEscape, false);
+        rig.input.Poll(1);
+        menu->Frame(1);
+    };
+    pressEscape();
+    EXPECT_FALSE(menu->Timing().Calibration().IsOpen());
+    EXPECT_TRUE(results.empty()) << "the page stays";
+    pressEscape();
+    EXPECT_EQ(results, std::vector<int32_t>{TConfigMenu::kClosed});
 }
 
 }  // namespace

@@ -54,6 +54,20 @@ public:
         unit.Keys(1, &input);
     }
 
+    // The same for a screen that reads the host's input in its frame step (the save and
+    // configuration screens): the host's input is the rig's while it runs.
+    template <class Screen>
+    void PressInFrame(Screen& screen, int32_t virtualKey)
+    {
+        host.input = &input;
+        devices.PressSystem(virtualKey);
+        input.Poll(1);
+        screen.Frame(1);
+        devices.PressSystem(virtualKey, false);
+        input.Poll(1);
+        screen.Frame(1);
+    }
+
     // Mouse input on the root panel at screen coordinates.
     void MoveTo(int32_t x, int32_t y);
     void Click(int32_t x, int32_t y);

@@ -16,6 +16,7 @@
 #include "game/host/TPlayTrace.h"
 #include "menus/TMenuConfirm.h"
 #include "menus/TSaveMenu.h"
+#include "os/OsInput.h"
 #include "save/TSlotThumbnail.h"
 
 namespace {
@@ -498,6 +499,53 @@ TEST(SaveMenu, TopRowOutlivesTheMenu)
     EXPECT_EQ(second.TopSlot(), 57);
     second.ScrollTo(200);
     EXPECT_EQ(second.TopSlot(), 89);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SaveMenuTest, KeysPickARowPageAndClose)
+{
+    menu->Open(TSaveMenu::kSaveMode);
+    int32_t x = 0, y = 0;
+    rig.PressInFrame(*menu, os::kVkDown);   // the first direction focuses the first row
+    MenuRig::Centre(*menu->Row(0), x, y);
+    EXPECT_EQ(rig.host.pointerX, x);
+    EXPECT_EQ(rig.host.pointerY, y);
+    rig.PressInFrame(*menu, os::kVkDown);
+    MenuRig::Centre(*menu->Row(1), x, y);
+    EXPECT_EQ(rig.host.pointerY, y);
+    rig.PressInFrame(*menu, os::kVkReturn);
+    EXPECT_EQ(menu->SelectedSlot(), 1) << "confirm on a row selects it as a click does";
+    rig.PressInFrame(*menu, os::kVkNext);
+    EXPECT_EQ(menu->TopSlot(), TSaveMenu::kRows) << "Page Down scrolls a page";
+    rig.PressInFrame(*menu, os::kVkPrior);
+    EXPECT_EQ(menu->TopSlot(), 0);
+    EXPECT_TRUE(results.empty());
+
+    rig.PressInFrame(*menu, os::kVkEscape);
+    EXPECT_EQ(results, std::vector<int32_t>{TSaveMenu::kClosed}) << "cancel closes as the close button does";
+    EXPECT_EQ(menu->SelectedSlot(), -1);
+}
+
+TEST_F(SaveMenuTest, ConfirmOnTheActionButtonSaves)
+{
+    Played(0);
+    menu->Open(TSaveMenu::kSaveMode);
+    ClickSlot(4);
+    // Down from the last row reaches the buttons under the list; the save button is one of them.
+    for (int i = 0; i < TSaveMenu::kRows + 3 && rig.host.pointerY < menu->ActionButton()->Y(); ++i)
+        rig.PressInFrame(*menu, os::kVkDown);
+    int32_t x = 0, y = 0;
+    MenuRig::Centre(*menu->ActionButton(), x, y);
+    for (int i = 0; i < 4 && rig.host.pointerX != x; ++i)
+        rig.PressInFrame(*menu, rig.host.pointerX < x ? os::kVkRight : os::kVkLeft);
+    ASSERT_EQ(rig.host.pointerX, x);
+    ASSERT_EQ(rig.host.pointerY, y);
+    rig.PressInFrame(*menu, os::kVkReturn);
+    EXPECT_EQ(results, std::vector<int32_t>{TSaveMenu::kDone});
+    EXPECT_TRUE(std::filesystem::exists(SlotFile(5)));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "MenuTestSupport.h"
 #include "menus/TSoundMenu.h"
+#include "os/OsInput.h"
 #include "tests/gameaudio/AudioRig.h"
 
 namespace {
@@ -113,6 +114,25 @@ TEST_F(SoundRoomTest, EndStopsTheMusicAndLeaves)
     EXPECT_FALSE(audio.audio().IsBgmPlaying());
     EXPECT_TRUE(rig.host.unitDone);
     EXPECT_EQ(rig.host.nextAction, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SoundRoomTest, KeysMoveTheFocusPressAndLeave)
+{
+    rig.Press(*menu, os::kVkDown);   // the first direction focuses the first entry
+    EXPECT_EQ(rig.host.pointerX, 222 + 404 / 2);
+    EXPECT_EQ(rig.host.pointerY, 141 + 28 / 2);
+    rig.Press(*menu, os::kVkDown);
+    EXPECT_EQ(rig.host.pointerY, 184 + 28 / 2);
+    rig.Press(*menu, os::kVkReturn);
+    EXPECT_EQ(menu->Selected(), 1) << "confirm selects the focused entry as a click does";
+    EXPECT_TRUE(rig.host.endedWith.empty());
+
+    rig.Press(*menu, os::kVkEscape);
+    EXPECT_EQ(rig.host.endedWith, std::vector<int32_t>{0}) << "cancel leaves as the end button does";
 }
 
 }  // namespace
